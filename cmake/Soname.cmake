@@ -1,0 +1,13 @@
+# kovane_soname(<out-var> <library-path>): the soname recorded in a shared library.
+function(kovane_soname out_var library)
+  get_filename_component(resolved "${library}" REALPATH)
+  execute_process(COMMAND objdump -p "${resolved}" OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "Could not read the soname of ${library}")
+  endif()
+  string(REGEX MATCH "SONAME +([^\n ]+)" _ "${dump}")
+  if(NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "No soname in ${library}")
+  endif()
+  set(${out_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kovane/util/context.hpp"
+
+namespace kovane::cli {
+
+struct Flag {
+  enum class Kind { Text, Bool, TextList };
+
+  // Every name of the flag, separated by commas: "auth, a".
+  std::string names;
+  std::string usage;
+  Kind kind = Kind::Text;
+  std::string defaultValue;
+  // A secret's value is blanked in the process's argument list once it is read.
+  bool secret = false;
+
+  std::vector<std::string> nameList() const;
+};
+
+// The flags and positional arguments of a leaf after parsing.
+class ParsedCommand {
+ public:
+  ParsedCommand() = default;
+  ParsedCommand(std::vector<Flag> flags, std::map<std::string, std::vector<std::string>> values,
+                std::vector<std::string> args);
+
+  // A text flag by any of its names: its last value, else its default.
+  std::string text(std::string_view name) const;
+  bool boolean(std::string_view name) const;
+  // Every value of a repeatable flag, in command-line order.
+  std::vector<std::string> list(std::string_view name) const;
+  bool isSet(std::string_view name) const;
+
+  const std::vector<std::string>& args() const { return args_; }
+  // The positional argument at `index`, or the empty text.
+  std::string arg(std::size_t index) const;
+
+ private:
+  const Flag* find(std::string_view name) const;
+
+  std::vector<Flag> flags_;
+  // Keyed by the first name of each flag.
+  std::map<std::string, std::vector<std::string>> values_;
+  std::vector<std::string> args_;
+};
+
+using Action = std::function<void(util::Context&, const ParsedCommand&)>;
+
+struct Command {
+  std::string name;
+  std::vector<std::string> aliases;
+  std::string usage;
+  std::string category;
+  std::vector<Flag> flags;
+  std::vector<Command> subcommands;
+  Action action;
+};
+
+}  // namespace kovane::cli
