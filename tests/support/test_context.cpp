@@ -1,0 +1,127 @@
+#include "support/test_context.hpp"
+
+namespace kovane::testing {
+namespace {
+
+class FakeRawMode : public util::RawMode {};
+
+}  // namespace
+
+void FakeTerminal::write(util::Stream stream, std::string_view text) {
+  std::lock_guard lock(mutex_);
+  (stream == util::Stream::Out ? out_ : err_).append(text);
+  combined_.append(text);
+}
+
+bool FakeTerminal::isTerminal(util::Stream stream) const {
+  std::lock_guard lock(mutex_);
+  auto it = terminals_.find(stream);
+  return it != terminals_.end() && it->second;
+}
+
+std::optional<std::string> FakeTerminal::readLine() {
+  std::lock_guard lock(mutex_);
+  if (position_ >= input_.size()) return std::nullopt;
+  std::size_t end = input_.find('\n', position_);
+  std::string line = input_.substr(position_, end == std::string::npos ? std::string::npos : end - position_);
+  position_ = end == std::string::npos ? input_.size() : end + 1;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::optional<std::string> FakeTerminal::readSecretLine() {
+  {
+    std::lock_guard lock(mutex_);
+    ++secretReads_;
+  }
+  return readLine();
+}
+
+std::unique_ptr<util::RawMode> FakeTerminal::enterRawMode() {
+  std::lock_guard lock(mutex_);
+  ++rawModes_;
+  return std::make_unique<FakeRawMode>();
+}
+
+std::optional<unsigned char> FakeTerminal::readByte() {
+  std::lock_guard lock(mutex_);
+  if (position_ >= input_.size()) return std::nullopt;
+  return static_cast<unsigned char>(input_[position_++]);
+}
+
+std::string FakeTerminal::out() const {
+  std::lock_guard lock(mutex_);
+  return out_;
+}
+
+std::string FakeTerminal::err() const {
+  std::lock_guard lock(mutex_);
+  return err_;
+}
+
+std::string FakeTerminal::combined() const {
+  std::lock_guard lock(mutex_);
+  return combined_;
+}
+
+std::optional<std::string> FakeEnvironment::get(std::string_view name) const {
+  auto it = values_.find(name);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<std::string> FakeEnvironment::entries() const {
+  std::vector<std::string> result;
+  for (const auto& [name, value] : values_) result.push_back(name + "=" + value);
+  return result;
+}
+
+void FakeEnvironment::set(const std::string& name, std::optional<std::string> value) {
+  if (value) {
+    values_[name] = *value;
+  } else {
+    values_.erase(name);
+  }
+}
+
+// A fixed, recognisable moment: 2021-03-04T05:06:07Z.
+FakeClock::FakeClock() : now_(std::chrono::sys_seconds(std::chrono::seconds(1614834367))) {}
+
+std::chrono::system_clock::time_point FakeClock::now() const {
+  std::lock_guard lock(mutex_);
+  return now_;
+}
+
+void FakeClock::sleepFor(std::chrono::milliseconds duration) const {
+  std::lock_guard lock(mutex_);
+  now_ += duration;
+  slept_ += duration;
+}
+
+void FakeClock::set(std::chrono::system_clock::time_point time) {
+  std::lock_guard lock(mutex_);
+  now_ = time;
+}
+
+std::chrono::milliseconds FakeClock::slept() const {
+  std::lock_guard lock(mutex_);
+  return slept_;
+}
+
+TestContext::TestContext()
+    : http(std::make_unique<util::HttpClient>()),
+      git(std::make_unique<util::GitClient>()),
+      processes(std::make_unique<util::system::ProcessRunner>()),
+      prompter(std::make_unique<util::Prompter>()) {
+  environment.set("HOME", paths.home().string());
+}
+
+util::Context& TestContext::context() {
+  if (!context_) {
+    context_ = std::make_unique<util::Context>(
+        util::Context{terminal, environment, paths, clock, *http, *git, *processes, *prompter});
+  }
+  return *context_;
+}
+
+}  // namespace kovane::testing

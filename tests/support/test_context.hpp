@@ -1,0 +1,118 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "kovane/util/context.hpp"
+#include "support/temp_dir.hpp"
+
+namespace kovane::testing {
+
+// Captures what a command writes and feeds it scripted input.
+class FakeTerminal : public util::Terminal {
+ public:
+  void write(util::Stream stream, std::string_view text) override;
+  void flush() override {}
+  bool isTerminal(util::Stream stream) const override;
+  int width(util::Stream) const override { return width_; }
+  bool colourEnabled() const override { return colour_; }
+  std::optional<std::string> readLine() override;
+  std::optional<std::string> readSecretLine() override;
+  std::unique_ptr<util::RawMode> enterRawMode() override;
+  std::optional<unsigned char> readByte() override;
+
+  // Input: whole text, read line by line or byte by byte.
+  void setInput(std::string text) {
+    input_ = std::move(text);
+    position_ = 0;
+  }
+  void setTerminal(util::Stream stream, bool isTerminal) { terminals_[stream] = isTerminal; }
+  void setWidth(int columns) { width_ = columns; }
+  void setColour(bool enabled) { colour_ = enabled; }
+
+  std::string out() const;
+  std::string err() const;
+  // Both streams in the order written, for tests of interleaving.
+  std::string combined() const;
+  int secretReads() const { return secretReads_; }
+  int rawModesEntered() const { return rawModes_; }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string out_, err_, combined_;
+  std::string input_;
+  std::size_t position_ = 0;
+  std::map<util::Stream, bool> terminals_;
+  int width_ = 0;
+  bool colour_ = false;
+  int secretReads_ = 0;
+  int rawModes_ = 0;
+};
+
+class FakeEnvironment : public util::Environment {
+ public:
+  std::optional<std::string> get(std::string_view name) const override;
+  std::vector<std::string> entries() const override;
+  void set(const std::string& name, std::optional<std::string> value);
+
+ private:
+  std::map<std::string, std::string, std::less<>> values_;
+};
+
+// Home and current folder are fresh temporary folders.
+class FakePaths : public util::Paths {
+ public:
+  std::filesystem::path home() override { return home_.path(); }
+  std::filesystem::path currentFolder() override { return current_ ? *current_ : folder_.path(); }
+  void setCurrentFolder(std::filesystem::path folder) { current_ = std::move(folder); }
+
+ private:
+  TempDir home_;
+  TempDir folder_;
+  std::optional<std::filesystem::path> current_;
+};
+
+// Time stands still unless a test moves it; sleeping moves it instead of waiting.
+class FakeClock : public util::Clock {
+ public:
+  FakeClock();
+  std::chrono::system_clock::time_point now() const override;
+  void sleepFor(std::chrono::milliseconds duration) const override;
+  void set(std::chrono::system_clock::time_point time);
+  void advance(std::chrono::milliseconds duration) const { sleepFor(duration); }
+  std::chrono::milliseconds slept() const;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::chrono::system_clock::time_point now_;
+  mutable std::chrono::milliseconds slept_{0};
+};
+
+// A Context made of doubles. Members are public so that a test can script them;
+// http, git, processes and prompter can be replaced before context() is first called.
+class TestContext {
+ public:
+  TestContext();
+
+  util::Context& context();
+
+  FakeTerminal terminal;
+  FakeEnvironment environment;
+  FakePaths paths;
+  FakeClock clock;
+  std::unique_ptr<util::HttpClient> http;
+  std::unique_ptr<util::GitClient> git;
+  std::unique_ptr<util::system::ProcessRunner> processes;
+  std::unique_ptr<util::Prompter> prompter;
+
+ private:
+  std::unique_ptr<util::Context> context_;
+};
+
+}  // namespace kovane::testing
