@@ -14,10 +14,10 @@ struct Flag {
   enum class Kind { Text, Bool, TextList };
 
   // Every name of the flag, separated by commas: "auth, a".
-  std::string names;
-  std::string usage;
+  std::string names{};
+  std::string usage{};
   Kind kind = Kind::Text;
-  std::string defaultValue;
+  std::string defaultValue{};
   // A secret's value is blanked in the process's argument list once it is read.
   bool secret = false;
 
@@ -54,13 +54,13 @@ class ParsedCommand {
 using Action = std::function<void(util::Context&, const ParsedCommand&)>;
 
 struct Command {
-  std::string name;
-  std::vector<std::string> aliases;
-  std::string usage;
-  std::string category;
-  std::vector<Flag> flags;
-  std::vector<Command> subcommands;
-  Action action;
+  std::string name{};
+  std::vector<std::string> aliases{};
+  std::string usage{};
+  std::string category{};
+  std::vector<Flag> flags{};
+  std::vector<Command> subcommands{};
+  Action action{};
 };
 
 }  // namespace kovane::cli
