@@ -1,5 +1,7 @@
 #include "support/test_context.hpp"
 
+#include "kovane/util/terminal_prompter.hpp"
+
 namespace kovane::testing {
 namespace {
 
@@ -112,7 +114,7 @@ TestContext::TestContext()
     : http(std::make_unique<util::HttpClient>()),
       git(std::make_unique<util::GitClient>()),
       processes(std::make_unique<util::system::ProcessRunner>()),
-      prompter(std::make_unique<util::Prompter>()) {
+      prompter(std::make_unique<util::TerminalPrompter>(terminal)) {
   environment.set("HOME", paths.home().string());
 }
 

@@ -95,7 +95,8 @@ class FakeClock : public util::Clock {
 };
 
 // A Context made of doubles. Members are public so that a test can script them;
-// http, git, processes and prompter can be replaced before context() is first called.
+// http, git, processes and prompter can be replaced before context() is first called;
+// the prompter is the real one, drawing on the fake terminal.
 class TestContext {
  public:
   TestContext();

@@ -4,6 +4,7 @@
 #include "kovane/util/process_environment.hpp"
 #include "kovane/util/process_terminal.hpp"
 #include "kovane/util/system_clock.hpp"
+#include "kovane/util/terminal_prompter.hpp"
 
 namespace kovane::util {
 
@@ -15,7 +16,7 @@ SystemContext::SystemContext()
       http_(std::make_unique<HttpClient>()),
       git_(std::make_unique<GitClient>()),
       processes_(std::make_unique<system::ProcessRunner>()),
-      prompter_(std::make_unique<Prompter>()) {
+      prompter_(std::make_unique<TerminalPrompter>(*terminal_)) {
   context_ = std::make_unique<Context>(
       Context{*terminal_, *environment_, *paths_, *clock_, *http_, *git_, *processes_, *prompter_});
 }

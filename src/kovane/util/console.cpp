@@ -1,0 +1,49 @@
+#include "kovane/util/console.hpp"
+
+#include "kovane/util/process_exit.hpp"
+
+namespace kovane::util {
+namespace {
+
+std::string promptLoop(Context& context, std::string value, const Assess& assess, bool secret) {
+  std::string current = std::move(value);
+  std::uint8_t attempt = 0;
+  std::string message = assess(current, attempt);
+  while (!message.empty()) {
+    context.err(message);
+    auto line = secret ? context.terminal.readSecretLine() : context.terminal.readLine();
+    if (!line) throw ProcessExit(1, "\nNo more input: the question was left unanswered.\n");
+    current = std::move(*line);
+    ++attempt;
+    message = assess(current, attempt);
+  }
+  return current;
+}
+
+}  // namespace
+
+std::string PromptUntilTrue(Context& context, std::string value, const Assess& assess) {
+  return promptLoop(context, std::move(value), assess, false);
+}
+
+std::string PromptUntilTrueSecret(Context& context, std::string value, const Assess& assess) {
+  return promptLoop(context, std::move(value), assess, true);
+}
+
+void checkError(Context& context, std::string_view err, std::string_view message, bool exitAfter) {
+  if (err.empty()) return;
+  std::string line;
+  line.append(message).append(" ").append(err).append("\n");
+  if (exitAfter) throw ProcessExit(1, line);
+  context.err(line);
+}
+
+void Warn(Context& context, std::string_view err, std::string_view message) {
+  checkError(context, err, message, false);
+}
+
+void Fatal(Context& context, std::string_view err, std::string_view message) {
+  checkError(context, err, message, true);
+}
+
+}  // namespace kovane::util
