@@ -1,0 +1,15 @@
+#include "kovane/commands/cms/cms.hpp"
+
+#include "kovane/commands/cms/reprocess.hpp"
+
+namespace kovane::commands::cms {
+
+cli::Command group() {
+  return {
+      .name = "cms",
+      .usage = "CMS commands",
+      .subcommands = {reprocessCommand()},
+  };
+}
+
+}  // namespace kovane::commands::cms

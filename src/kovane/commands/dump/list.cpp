@@ -1,0 +1,29 @@
+#include "kovane/commands/dump/list.hpp"
+
+#include "kovane/commands/remote/auth_flag.hpp"
+
+namespace kovane::commands::dump {
+
+ListOptions parseListOptions(const cli::ParsedCommand& parsed) {
+  ListOptions options;
+  options.auth = parsed.text("auth");
+  return options;
+}
+
+void runList(util::Context&, const ListOptions&) {}
+
+cli::Command listCommand() {
+  return {
+      .name = "list",
+      .aliases = {"ls"},
+      .usage = "List available dumps",
+      .flags =
+          {
+              remote::authFlag(),
+          },
+      .action = [](util::Context& context,
+                   const cli::ParsedCommand& parsed) { runList(context, parseListOptions(parsed)); },
+  };
+}
+
+}  // namespace kovane::commands::dump

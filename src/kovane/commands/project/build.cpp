@@ -1,0 +1,22 @@
+#include "kovane/commands/project/build.hpp"
+
+namespace kovane::commands::project {
+
+BuildOptions parseBuildOptions(const cli::ParsedCommand& parsed) {
+  BuildOptions options;
+  options.sandbox = parsed.arg(0);
+  return options;
+}
+
+void runBuild(util::Context&, const BuildOptions&) {}
+
+cli::Command buildCommand() {
+  return {
+      .name = "build",
+      .usage = "Build current project",
+      .action = [](util::Context& context,
+                   const cli::ParsedCommand& parsed) { runBuild(context, parseBuildOptions(parsed)); },
+  };
+}
+
+}  // namespace kovane::commands::project

@@ -1,0 +1,22 @@
+#include "kovane/commands/project/clean.hpp"
+
+namespace kovane::commands::project {
+
+CleanOptions parseCleanOptions(const cli::ParsedCommand& parsed) {
+  CleanOptions options;
+  options.sandbox = parsed.arg(0);
+  return options;
+}
+
+void runClean(util::Context&, const CleanOptions&) {}
+
+cli::Command cleanCommand() {
+  return {
+      .name = "clean",
+      .usage = "Clean current project",
+      .action = [](util::Context& context,
+                   const cli::ParsedCommand& parsed) { runClean(context, parseCleanOptions(parsed)); },
+  };
+}
+
+}  // namespace kovane::commands::project

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "kovane/cli/command.hpp"
+#include "kovane/util/context.hpp"
+
+namespace kovane::commands::project {
+
+struct CreateOptions {
+  std::string auth;
+  std::string branch;
+  std::string checkout;
+  std::string destination;
+  std::string repository;
+  std::string version;
+  std::string name;
+};
+
+CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed);
+void runCreate(util::Context& context, const CreateOptions& options);
+cli::Command createCommand();
+
+}  // namespace kovane::commands::project

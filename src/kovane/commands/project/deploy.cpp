@@ -1,0 +1,22 @@
+#include "kovane/commands/project/deploy.hpp"
+
+namespace kovane::commands::project {
+
+DeployOptions parseDeployOptions(const cli::ParsedCommand& parsed) {
+  DeployOptions options;
+  options.sandbox = parsed.arg(0);
+  return options;
+}
+
+void runDeploy(util::Context&, const DeployOptions&) {}
+
+cli::Command deployCommand() {
+  return {
+      .name = "deploy",
+      .usage = "Deploy current project to a sandbox",
+      .action = [](util::Context& context,
+                   const cli::ParsedCommand& parsed) { runDeploy(context, parseDeployOptions(parsed)); },
+  };
+}
+
+}  // namespace kovane::commands::project

@@ -1,0 +1,30 @@
+#include "kovane/commands/project/install.hpp"
+
+#include "kovane/commands/remote/auth_flag.hpp"
+
+namespace kovane::commands::project {
+
+InstallOptions parseInstallOptions(const cli::ParsedCommand& parsed) {
+  InstallOptions options;
+  options.auth = parsed.text("auth");
+  options.sandbox = parsed.arg(0);
+  return options;
+}
+
+void runInstall(util::Context&, const InstallOptions&) {}
+
+cli::Command installCommand() {
+  return {
+      .name = "install",
+      .aliases = {"i"},
+      .usage = "Build current project and install it to Kovane Zolt",
+      .flags =
+          {
+              remote::authFlag(),
+          },
+      .action = [](util::Context& context,
+                   const cli::ParsedCommand& parsed) { runInstall(context, parseInstallOptions(parsed)); },
+  };
+}
+
+}  // namespace kovane::commands::project

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "kovane/cli/command.hpp"
+#include "kovane/util/context.hpp"
+
+namespace kovane::commands::project {
+
+struct InstallOptions {
+  std::string auth;
+  std::string sandbox;
+};
+
+InstallOptions parseInstallOptions(const cli::ParsedCommand& parsed);
+void runInstall(util::Context& context, const InstallOptions& options);
+cli::Command installCommand();
+
+}  // namespace kovane::commands::project

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "kovane/cli/command.hpp"
+
+namespace kovane::commands::project {
+
+cli::Command group();
+
+}  // namespace kovane::commands::project

@@ -1,0 +1,23 @@
+#include "kovane/commands/project/sandbox.hpp"
+
+namespace kovane::commands::project {
+
+SandboxOptions parseSandboxOptions(const cli::ParsedCommand& parsed) {
+  SandboxOptions options;
+  options.sandbox = parsed.arg(0);
+  return options;
+}
+
+void runSandbox(util::Context&, const SandboxOptions&) {}
+
+cli::Command sandboxCommand() {
+  return {
+      .name = "sandbox",
+      .aliases = {"sbox", "sb"},
+      .usage = "Set the default sandbox associated with the current project",
+      .action = [](util::Context& context,
+                   const cli::ParsedCommand& parsed) { runSandbox(context, parseSandboxOptions(parsed)); },
+  };
+}
+
+}  // namespace kovane::commands::project

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "kovane/cli/command.hpp"
+#include "kovane/util/context.hpp"
+
+namespace kovane::commands::project {
+
+struct SandboxOptions {
+  std::string sandbox;
+};
+
+SandboxOptions parseSandboxOptions(const cli::ParsedCommand& parsed);
+void runSandbox(util::Context& context, const SandboxOptions& options);
+cli::Command sandboxCommand();
+
+}  // namespace kovane::commands::project

@@ -1,0 +1,27 @@
+#include "kovane/commands/sandbox/create.hpp"
+
+namespace kovane::commands::sandbox {
+
+CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed) {
+  CreateOptions options;
+  options.version = parsed.text("version");
+  options.name = parsed.arg(0);
+  return options;
+}
+
+void runCreate(util::Context&, const CreateOptions&) {}
+
+cli::Command createCommand() {
+  return {
+      .name = "create",
+      .usage = "Create a new sandbox.",
+      .flags =
+          {
+              {.names = "version, v", .usage = "Use specific distro version.", .kind = cli::Flag::Kind::Text},
+          },
+      .action = [](util::Context& context,
+                   const cli::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },
+  };
+}
+
+}  // namespace kovane::commands::sandbox

@@ -1,0 +1,23 @@
+#include "kovane/commands/sandbox/delete.hpp"
+
+namespace kovane::commands::sandbox {
+
+DeleteOptions parseDeleteOptions(const cli::ParsedCommand& parsed) {
+  DeleteOptions options;
+  options.name = parsed.arg(0);
+  return options;
+}
+
+void runDelete(util::Context&, const DeleteOptions&) {}
+
+cli::Command deleteCommand() {
+  return {
+      .name = "delete",
+      .aliases = {"del", "rm"},
+      .usage = "Delete a sandbox",
+      .action = [](util::Context& context,
+                   const cli::ParsedCommand& parsed) { runDelete(context, parseDeleteOptions(parsed)); },
+  };
+}
+
+}  // namespace kovane::commands::sandbox

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "kovane/cli/command.hpp"
+#include "kovane/util/context.hpp"
+
+namespace kovane::commands::sandbox {
+
+struct DeleteOptions {
+  std::string name;
+};
+
+DeleteOptions parseDeleteOptions(const cli::ParsedCommand& parsed);
+void runDelete(util::Context& context, const DeleteOptions& options);
+cli::Command deleteCommand();
+
+}  // namespace kovane::commands::sandbox

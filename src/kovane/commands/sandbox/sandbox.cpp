@@ -1,0 +1,24 @@
+#include "kovane/commands/sandbox/sandbox.hpp"
+
+#include "kovane/commands/sandbox/create.hpp"
+#include "kovane/commands/sandbox/delete.hpp"
+#include "kovane/commands/sandbox/list.hpp"
+#include "kovane/commands/sandbox/start.hpp"
+#include "kovane/commands/sandbox/stop.hpp"
+#include "kovane/commands/sandbox/upgrade.hpp"
+
+namespace kovane::commands::sandbox {
+
+cli::Command group(util::Context& context) {
+  // the store's folders are created here
+  (void)context;
+  return {
+      .name = "sandbox",
+      .usage = "Manage Zolt development instances",
+      .category = "PROJECT COMMANDS",
+      .subcommands = {listCommand(), startCommand(), stopCommand(), createCommand(), deleteCommand(),
+                      upgradeCommand()},
+  };
+}
+
+}  // namespace kovane::commands::sandbox

@@ -1,0 +1,18 @@
+#include "kovane/commands/sandbox/stop.hpp"
+
+namespace kovane::commands::sandbox {
+
+StopOptions parseStopOptions(const cli::ParsedCommand&) { return {}; }
+
+void runStop(util::Context&, const StopOptions&) {}
+
+cli::Command stopCommand() {
+  return {
+      .name = "stop",
+      .usage = "Stop the sandbox started in detached mode.",
+      .action = [](util::Context& context,
+                   const cli::ParsedCommand& parsed) { runStop(context, parseStopOptions(parsed)); },
+  };
+}
+
+}  // namespace kovane::commands::sandbox

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "kovane/cli/command.hpp"
+#include "kovane/util/context.hpp"
+
+namespace kovane::commands::sandbox {
+
+struct StopOptions {};
+
+StopOptions parseStopOptions(const cli::ParsedCommand& parsed);
+void runStop(util::Context& context, const StopOptions& options);
+cli::Command stopCommand();
+
+}  // namespace kovane::commands::sandbox

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "kovane/cli/command.hpp"
+#include "kovane/util/context.hpp"
+
+namespace kovane::commands::snapshot {
+
+struct ListOptions {
+  std::string auth;
+};
+
+ListOptions parseListOptions(const cli::ParsedCommand& parsed);
+void runList(util::Context& context, const ListOptions& options);
+cli::Command listCommand();
+
+}  // namespace kovane::commands::snapshot
