@@ -56,6 +56,16 @@ bool ParsedCommand::isSet(std::string_view name) const {
   return flag != nullptr && values_.count(flag->nameList().front()) > 0;
 }
 
+std::vector<std::string> Command::names() const {
+  std::vector<std::string> result{name};
+  result.insert(result.end(), aliases.begin(), aliases.end());
+  return result;
+}
+
+bool Command::hasName(std::string_view word) const {
+  return word == name || std::find(aliases.begin(), aliases.end(), word) != aliases.end();
+}
+
 std::string ParsedCommand::arg(std::size_t index) const {
   return index < args_.size() ? args_[index] : std::string{};
 }

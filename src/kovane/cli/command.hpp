@@ -61,6 +61,12 @@ struct Command {
   std::vector<Flag> flags{};
   std::vector<Command> subcommands{};
   Action action{};
+  // What help shows for the positional arguments; empty for "[arguments...]".
+  std::string argsUsage{};
+
+  // The name followed by the aliases.
+  std::vector<std::string> names() const;
+  bool hasName(std::string_view word) const;
 };
 
 }  // namespace kovane::cli

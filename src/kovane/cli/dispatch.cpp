@@ -1,12 +1,135 @@
 #include "kovane/cli/dispatch.hpp"
 
-namespace kovane::cli {
+#include "kovane/cli/application_identity.hpp"
+#include "kovane/cli/builtin_items.hpp"
+#include "kovane/cli/flag_parser.hpp"
+#include "kovane/cli/help_layout.hpp"
+#include "kovane/cli/usage_error.hpp"
+#include "kovane/util/process_exit.hpp"
 
-int dispatch(util::Context& context, int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  context.out("Kovane CLI version 1.0.4\n");
-  return 0;
+namespace kovane::cli {
+namespace {
+
+using Words = std::vector<CommandLineWord>;
+
+[[noreturn]] void noHelpTopic(std::string_view name) {
+  throw util::ProcessExit(3, "No help topic for '" + std::string(name) + "'\n");
+}
+
+std::vector<Flag> withHelpFlag(std::vector<Flag> flags) {
+  flags.push_back(helpFlag());
+  return flags;
+}
+
+// One level of the tree: the top level or a group. The help command is part of
+// every level's command list, though only the top level's help lists it.
+class Level {
+ public:
+  Level(util::Context& context, const Command& command, std::string fullName, bool topLevel)
+      : context_(context), command_(command), fullName_(std::move(fullName)), topLevel_(topLevel) {
+    commands_ = command.subcommands;
+    commands_.push_back(helpCommand());
+  }
+
+  int run(const Words& words, bool completing) {
+    std::vector<Flag> flags{helpFlag()};
+    if (topLevel_) flags.push_back(versionFlag());
+    FlagParse parse = parseFlags(flags, words);
+    Words rest(words.end() - static_cast<std::ptrdiff_t>(parse.args.size()), words.end());
+    const Command* chosen = rest.empty() ? nullptr : find(rest.front().text);
+
+    if (completing) {
+      if (chosen != nullptr) return runCommand(*chosen, Words(rest.begin() + 1, rest.end()), true);
+      std::string names;
+      for (const Command& command : commands_) {
+        for (const std::string& name : command.names()) names += name + "\n";
+      }
+      context_.out(names);
+      return 0;
+    }
+    if (!parse.ok()) {
+      context_.out("Incorrect Usage. " + parse.error + "\n\n" + layout());
+      throw UsageError(parse.error);
+    }
+    if (parse.enabled(helpFlag())) return showLayout();
+    if (topLevel_ && parse.enabled(versionFlag())) {
+      context_.out(std::string(displayName) + " version " + std::string(version) + "\n");
+      return 0;
+    }
+    if (rest.empty()) return showLayout();
+    if (chosen == nullptr) noHelpTopic(rest.front().text);
+    return runCommand(*chosen, Words(rest.begin() + 1, rest.end()), false);
+  }
+
+ private:
+  const Command* find(std::string_view name) const {
+    for (const Command& command : commands_) {
+      if (command.hasName(name)) return &command;
+    }
+    return nullptr;
+  }
+
+  std::string layout() const {
+    return topLevel_ ? applicationLayout(command_, fullName_) : groupLayout(command_, fullName_);
+  }
+
+  int showLayout() const {
+    context_.out(layout());
+    return 0;
+  }
+
+  std::string nameOf(const Command& command) const { return fullName_ + " " + command.name; }
+
+  int runCommand(const Command& command, const Words& words, bool completing) {
+    if (!command.subcommands.empty())
+      return Level(context_, command, nameOf(command), false).run(words, completing);
+    FlagParse parse = parseFlags(withHelpFlag(command.flags), rearrangeLeafWords(words));
+    if (completing) return 0;
+    if (!parse.ok()) {
+      context_.out("Incorrect Usage: " + parse.error + "\n\n" + commandLayout(command, nameOf(command)));
+      throw UsageError(parse.error);
+    }
+    if (parse.enabled(helpFlag())) {
+      context_.out(commandLayout(command, nameOf(command)));
+      return 0;
+    }
+    if (command.name == helpCommand().name) return showHelpTopic(parse.args);
+    ParsedCommand parsed(command.flags, std::move(parse.values), std::move(parse.args));
+    if (command.action) command.action(context_, parsed);
+    return 0;
+  }
+
+  int showHelpTopic(const std::vector<std::string>& args) {
+    if (args.empty()) return showLayout();
+    const Command* topic = find(args.front());
+    if (topic == nullptr) noHelpTopic(args.front());
+    context_.out(commandLayout(*topic, nameOf(*topic)));
+    return 0;
+  }
+
+  util::Context& context_;
+  const Command& command_;
+  std::string fullName_;
+  bool topLevel_;
+  std::vector<Command> commands_;
+};
+
+}  // namespace
+
+std::string invocationNameOf(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  if (path.empty()) return ".";
+  if (path == "/") return "/";
+  std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+int dispatch(util::Context& context, const Command& application, int argc, char** argv) {
+  Words words = wordsOf(argc, argv, 1);
+  bool completing = !words.empty() && words.back().text == completionWord;
+  if (completing) words.pop_back();
+  std::string invocationName = invocationNameOf(argc > 0 ? argv[0] : "");
+  return Level(context, application, invocationName, true).run(words, completing);
 }
 
 }  // namespace kovane::cli

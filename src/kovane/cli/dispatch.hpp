@@ -1,11 +1,18 @@
 #pragma once
 
+#include "kovane/cli/command.hpp"
 #include "kovane/util/context.hpp"
 
 namespace kovane::cli {
 
-// Runs one command line (argv[0] is the invocation path) and returns the exit
-// status. Ends of the process requested below it arrive as util::ProcessExit.
-int dispatch(util::Context& context, int argc, char** argv);
+// Runs one command line (argv[0] is the invocation path) against the top level
+// `application` and returns the exit status. Help, version and completion output
+// go to standard output; an unknown help topic ends with status 3 through
+// util::ProcessExit; a refused command line is shown with its help page and then
+// thrown as UsageError. Secret flag values are blanked in argv once read.
+int dispatch(util::Context& context, const Command& application, int argc, char** argv);
+
+// The last element of the path the program was started by.
+std::string invocationNameOf(std::string_view path);
 
 }  // namespace kovane::cli

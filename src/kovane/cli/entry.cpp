@@ -1,21 +1,34 @@
 #include "kovane/cli/entry.hpp"
 
+#include <exception>
+
+#include "kovane/cli/command_tree.hpp"
 #include "kovane/cli/dispatch.hpp"
+#include "kovane/cli/log_line.hpp"
 #include "kovane/util/process_exit.hpp"
 #include "kovane/util/system_context.hpp"
 
 namespace kovane::cli {
 
+int runGuarded(util::Context& context, const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const util::ProcessExit& exit) {
+    context.err(exit.errorText());
+    return exit.status();
+  } catch (const std::exception& error) {
+    context.err(logLine(context.clock.now(), error.what()));
+    return 1;
+  } catch (...) {
+    context.err(logLine(context.clock.now(), "unexpected error"));
+    return 1;
+  }
+}
+
 int runMain(int argc, char** argv) {
   util::SystemContext system;
   util::Context& context = system.context();
-  int status = 0;
-  try {
-    status = dispatch(context, argc, argv);
-  } catch (const util::ProcessExit& exit) {
-    context.err(exit.errorText());
-    status = exit.status();
-  }
+  int status = runGuarded(context, [&] { return dispatch(context, buildApplication(context), argc, argv); });
   context.terminal.flush();
   return status;
 }

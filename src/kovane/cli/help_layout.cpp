@@ -1,0 +1,132 @@
+// The help pages are laid out by hand: their exact bytes (indentation, blank
+// lines, alignment) are what users and scripts see, and no command-line library
+// produces this layout.
+#include "kovane/cli/help_layout.hpp"
+
+#include <algorithm>
+#include <map>
+
+#include "kovane/cli/application_identity.hpp"
+#include "kovane/cli/builtin_items.hpp"
+
+namespace kovane::cli {
+namespace {
+
+// Columns a text takes: one per UTF-8 character.
+std::size_t columns(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string result;
+  for (const std::string& part : parts) {
+    if (!result.empty()) result += separator;
+    result += part;
+  }
+  return result;
+}
+
+std::string commandEntry(const Command& command) {
+  return "     " + join(command.names(), ", ") + "\t" + command.usage + "\n";
+}
+
+std::string flagEntry(const Flag& flag) {
+  std::string entry = "   " + flagEntryName(flag) + "\t" + flag.usage;
+  if (flag.kind != Flag::Kind::Bool && !flag.defaultValue.empty()) {
+    entry += " (default: \"" + flag.defaultValue + "\")";
+  }
+  return entry + "\n";
+}
+
+std::string usageArguments(const Command& command) {
+  return command.argsUsage.empty() ? "[arguments...]" : command.argsUsage;
+}
+
+}  // namespace
+
+std::string alignEntries(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  std::string result;
+  for (std::size_t first = 0; first < lines.size();) {
+    if (lines[first].find('\t') == std::string_view::npos) {
+      result += lines[first++];
+      continue;
+    }
+    std::size_t last = first;
+    std::size_t width = 0;
+    for (; last < lines.size() && lines[last].find('\t') != std::string_view::npos; ++last) {
+      width = std::max(width, columns(lines[last].substr(0, lines[last].find('\t'))));
+    }
+    for (; first < last; ++first) {
+      std::string_view line = lines[first];
+      std::size_t tab = line.find('\t');
+      result += line.substr(0, tab);
+      result.append(width + 2 - columns(line.substr(0, tab)), ' ');
+      result += line.substr(tab + 1);
+    }
+  }
+  return result;
+}
+
+std::string flagEntryName(const Flag& flag) {
+  std::vector<std::string> names;
+  for (const std::string& name : flag.nameList()) {
+    std::string entry = (name.size() == 1 ? "-" : "--") + name;
+    if (flag.kind != Flag::Kind::Bool) entry += " value";
+    names.push_back(entry);
+  }
+  return join(names, ", ");
+}
+
+std::string applicationLayout(const Command& application, std::string_view invocationName) {
+  std::string page = "\n";
+  page += std::string(displayName) + " v." + std::string(version) + "\n";
+  page += application.usage + "\n\nUSAGE:\n   ";
+  page += std::string(invocationName) + " [global options] command [command options] [arguments...]\n";
+  page += "\nCOMMANDS:\n";
+
+  std::vector<Command> listed = application.subcommands;
+  listed.push_back(helpCommand());
+  // The uncategorised commands come first: the empty name sorts before any other.
+  std::map<std::string, std::vector<const Command*>> categories;
+  for (const Command& command : listed) categories[command.category].push_back(&command);
+  for (const auto& [category, commands] : categories) {
+    if (!category.empty()) page += "   \n" + category + ":\n";
+    for (const Command* command : commands) page += commandEntry(*command);
+  }
+
+  page += "\nGLOBAL OPTIONS:\n";
+  page += flagEntry(helpFlag()) + flagEntry(versionFlag());
+  page += "\n\n\n";
+  return alignEntries(page);
+}
+
+std::string commandLayout(const Command& command, std::string_view fullName) {
+  std::string page = "\n" + command.usage + "\n\nUSAGE:\n   " + std::string(fullName);
+  if (!command.flags.empty()) page += " [command options]";
+  page += " " + usageArguments(command) + "\n";
+  if (!command.category.empty()) page += "\nCATEGORY:\n   " + command.category + "\n";
+  if (!command.flags.empty()) {
+    page += "\nOPTIONS:\n";
+    for (const Flag& flag : command.flags) page += flagEntry(flag);
+    page += "   \n";
+  }
+  return alignEntries(page);
+}
+
+std::string groupLayout(const Command& group, std::string_view fullName) {
+  std::string page = "\n" + group.usage + "\n\nUSAGE:\n   " + std::string(fullName);
+  page += " command [command options] [arguments...]\n\nCOMMANDS:\n";
+  for (const Command& subcommand : group.subcommands) page += commandEntry(subcommand);
+  page += "\nOPTIONS:\n" + flagEntry(helpFlag()) + "   \n";
+  return alignEntries(page);
+}
+
+}  // namespace kovane::cli

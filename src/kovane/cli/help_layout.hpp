@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "kovane/cli/command.hpp"
+
+namespace kovane::cli {
+
+// Lines holding a tab are list entries: a name part, a tab, a text part. Within
+// each run of consecutive entry lines the tab becomes blanks, so that every text
+// part starts two columns after the end of the run's longest name part.
+std::string alignEntries(std::string_view text);
+
+// A flag's names as help lists them: "--auth value, -a value", "--help, -h".
+std::string flagEntryName(const Flag& flag);
+
+// The top level: identity, usage line, commands by category, global options.
+// `application.subcommands` are the groups; the help command is added here.
+std::string applicationLayout(const Command& application, std::string_view invocationName);
+
+// A single command: its usage text, usage line, category and own flags.
+// `fullName` is the invocation name followed by the command's path.
+std::string commandLayout(const Command& command, std::string_view fullName);
+
+// A group: its usage text, usage line, sub-commands and the help flag.
+std::string groupLayout(const Command& group, std::string_view fullName);
+
+}  // namespace kovane::cli
