@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kovane/commands/common/json_reader.hpp"
+#include "kovane/commands/common/record.hpp"
+#include "kovane/util/context.hpp"
+#include "kovane/util/http_client.hpp"
+#include "kovane/util/process_exit.hpp"
+
+namespace kovane::commands::common {
+
+struct KovaneErrorContext {
+  bool authenticated{};
+  List<std::string> principals{};
+  KOVANE_FIELDS(KovaneErrorContext, authenticated, principals)
+};
+
+// The body of an unsuccessful answer.
+struct KovaneError {
+  std::uint16_t status{};
+  std::string message{};
+  KovaneErrorContext context{};
+  KOVANE_FIELDS(KovaneError, status, message, context)
+};
+
+// Ends the process with status 1 after writing, for an answer other than 200,
+// the server's "%d %s\n" error line or else the status line; the body has
+// been read to its end.
+[[noreturn]] void failOnErrorAnswer(const util::HttpResponse& response, const std::string& body);
+// Ends the process with status 1 and "Error parsing response " and the error.
+[[noreturn]] void failOnUndecodable(const std::string& error);
+
+// Reads the answer's body to its end. On status 200 fills `target` from its
+// first JSON value and returns; otherwise, or when the body does not decode
+// (or cannot be read to its end), ends the process with status 1 and the
+// message on standard error.
+template <class T>
+void ParseResponse(util::Context& context, util::HttpResponse& response, T& target) {
+  (void)context;
+  std::string body;
+  std::string readError = response.body ? util::readAll(*response.body, body) : std::string{};
+  response.body.reset();
+  if (response.status != 200) failOnErrorAnswer(response, body);
+  if (!readError.empty()) failOnUndecodable(readError);
+  std::string error = DecodeJson(body, target);
+  if (!error.empty()) failOnUndecodable(error);
+}
+
+}  // namespace kovane::commands::common

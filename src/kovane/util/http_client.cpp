@@ -1,0 +1,118 @@
+#include "kovane/util/http_client.hpp"
+
+#include <array>
+
+namespace kovane::util {
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+class StringBody : public HttpBody {
+ public:
+  explicit StringBody(std::string text) : text_(std::move(text)) {}
+  std::size_t read(char* buffer, std::size_t size, std::string&) override {
+    std::size_t count = std::min(size, text_.size() - position_);
+    text_.copy(buffer, count, position_);
+    position_ += count;
+    return count;
+  }
+
+ private:
+  std::string text_;
+  std::size_t position_ = 0;
+};
+
+// The standard reason phrases, for answers that carry none (HTTP/2).
+std::string_view standardReason(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 202:
+      return "Accepted";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 304:
+      return "Not Modified";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 409:
+      return "Conflict";
+    case 500:
+      return "Internal Server Error";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> findHeader(const std::vector<HttpHeader>& headers, std::string_view name) {
+  for (const HttpHeader& header : headers) {
+    if (sameName(header.name, name)) return header.value;
+  }
+  return std::nullopt;
+}
+
+void HttpRequest::setHeader(std::string name, std::string value) {
+  for (HttpHeader& header : headers) {
+    if (sameName(header.name, name)) {
+      header.value = std::move(value);
+      return;
+    }
+  }
+  headers.push_back({std::move(name), std::move(value)});
+}
+
+std::string readAll(HttpBody& body, std::string& text) {
+  std::array<char, 64 * 1024> buffer{};
+  std::string error;
+  for (;;) {
+    std::size_t count = body.read(buffer.data(), buffer.size(), error);
+    if (count == 0) return error;
+    text.append(buffer.data(), count);
+  }
+}
+
+std::unique_ptr<HttpBody> makeStringBody(std::string text) {
+  return std::make_unique<StringBody>(std::move(text));
+}
+
+std::string HttpResponse::statusLine() const {
+  std::string line = std::to_string(status);
+  std::string_view phrase = reason.empty() ? standardReason(status) : std::string_view(reason);
+  if (!phrase.empty()) line.append(" ").append(phrase);
+  return line;
+}
+
+HttpResult HttpClient::send(const HttpRequest&, std::chrono::milliseconds) {
+  return HttpResult{std::nullopt, "no HTTP client in this context"};
+}
+
+}  // namespace kovane::util
