@@ -22,7 +22,8 @@ HOME=$home hyperfine --shell=none --warmup 50 --min-runs 300 --export-json "$res
   --command-name true "/bin/true" \
   --command-name version "$kovane --version" \
   --command-name help "$kovane --help" \
-  --command-name completion "$kovane sandbox ls --generate-bash-completion" >/dev/null
+  --command-name completion "$kovane sandbox ls --generate-bash-completion" 2>&1 >/dev/null |
+  grep -v -e 'Statistical outliers' -e '^ *$' >&2 || true
 
 jq -r '
   (.results[] | select(.command == "true") | .median) as $base

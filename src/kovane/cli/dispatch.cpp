@@ -27,9 +27,12 @@ class Level {
  public:
   Level(util::Context& context, const Command& command, std::string fullName, bool topLevel)
       : context_(context), command_(command), fullName_(std::move(fullName)), topLevel_(topLevel) {
-    commands_ = command.subcommands;
-    commands_.push_back(helpCommand());
+    for (const Command& subcommand : command.subcommands) commands_.push_back(&subcommand);
+    commands_.push_back(&help_);
   }
+  // commands_ points into the level itself.
+  Level(const Level&) = delete;
+  Level& operator=(const Level&) = delete;
 
   int run(const Words& words, bool completing) {
     std::vector<Flag> flags{helpFlag()};
@@ -41,8 +44,8 @@ class Level {
     if (completing) {
       if (chosen != nullptr) return runCommand(*chosen, Words(rest.begin() + 1, rest.end()), true);
       std::string names;
-      for (const Command& command : commands_) {
-        for (const std::string& name : command.names()) names += name + "\n";
+      for (const Command* command : commands_) {
+        for (const std::string& name : command->names()) names += name + "\n";
       }
       context_.out(names);
       return 0;
@@ -63,8 +66,8 @@ class Level {
 
  private:
   const Command* find(std::string_view name) const {
-    for (const Command& command : commands_) {
-      if (command.hasName(name)) return &command;
+    for (const Command* command : commands_) {
+      if (command->hasName(name)) return command;
     }
     return nullptr;
   }
@@ -93,7 +96,7 @@ class Level {
       context_.out(commandLayout(command, nameOf(command)));
       return 0;
     }
-    if (command.name == helpCommand().name) return showHelpTopic(parse.args);
+    if (&command == &help_) return showHelpTopic(parse.args);
     ParsedCommand parsed(command.flags, std::move(parse.values), std::move(parse.args));
     if (command.action) command.action(context_, parsed);
     return 0;
@@ -111,7 +114,8 @@ class Level {
   const Command& command_;
   std::string fullName_;
   bool topLevel_;
-  std::vector<Command> commands_;
+  const Command help_ = helpCommand();
+  std::vector<const Command*> commands_;
 };
 
 }  // namespace

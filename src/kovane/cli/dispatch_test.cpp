@@ -18,6 +18,11 @@ struct Outcome {
   int status;
 };
 
+struct OutputCase {
+  std::vector<std::string> words;
+  std::string out;
+};
+
 // A small tree: one plain group with two leaves, one categorised group.
 class DispatchTest : public ::testing::Test {
  protected:
@@ -55,6 +60,17 @@ class DispatchTest : public ::testing::Test {
     return {test.terminal.out(), test.terminal.err(), status};
   }
 
+  // Each command line writes exactly `out` on standard output and succeeds.
+  void expectOutputOnly(const std::vector<OutputCase>& cases) {
+    for (const OutputCase& c : cases) {
+      Outcome outcome = dispatchLine(c.words);
+      SCOPED_TRACE(::testing::PrintToString(c.words));
+      EXPECT_EQ(outcome.out, c.out);
+      EXPECT_EQ(outcome.err, "");
+      EXPECT_EQ(outcome.status, 0);
+    }
+  }
+
   const Command& group() const { return application.subcommands[0]; }
   const Command& leaf() const { return group().subcommands[0]; }
 
@@ -69,11 +85,7 @@ TEST_F(DispatchTest, ShowsTheRightPageForEachHelpRequest) {
   const std::string applicationPage = applicationLayout(application, "tool");
   const std::string groupPage = groupLayout(group(), "tool grp");
   const std::string leafPage = commandLayout(leaf(), "tool grp run");
-  struct Case {
-    std::vector<std::string> words;
-    std::string out;
-  };
-  const Case cases[] = {
+  const std::vector<OutputCase> cases = {
       {{}, applicationPage},
       {{"help"}, applicationPage},
       {{"h"}, applicationPage},
@@ -98,13 +110,7 @@ TEST_F(DispatchTest, ShowsTheRightPageForEachHelpRequest) {
       {{"grp", "r", "x", "-h"}, leafPage},
       {{"--", "grp"}, groupPage},
   };
-  for (const Case& c : cases) {
-    Outcome outcome = dispatchLine(c.words);
-    SCOPED_TRACE(::testing::PrintToString(c.words));
-    EXPECT_EQ(outcome.out, c.out);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, 0);
-  }
+  expectOutputOnly(cases);
   EXPECT_EQ(runs, 0);
 }
 
@@ -187,11 +193,7 @@ TEST_F(DispatchTest, RunsALeafWithItsFlagsBeforeOrAfterTheArguments) {
 TEST_F(DispatchTest, ListsTheNamesOfALevelWhenCompleting) {
   const std::string topNames = "grp\nother\nhelp\nh\n";
   const std::string groupNames = "run\nr\nfail\nhelp\nh\n";
-  struct Case {
-    std::vector<std::string> words;
-    std::string out;
-  };
-  const Case cases[] = {
+  const std::vector<OutputCase> cases = {
       {{"--generate-bash-completion"}, topNames},
       {{"x", "--generate-bash-completion"}, topNames},
       {{"--bogus", "--generate-bash-completion"}, topNames},
@@ -201,13 +203,7 @@ TEST_F(DispatchTest, ListsTheNamesOfALevelWhenCompleting) {
       {{"grp", "r", "--bogus", "--generate-bash-completion"}, ""},
       {{"help", "--generate-bash-completion"}, ""},
   };
-  for (const Case& c : cases) {
-    Outcome outcome = dispatchLine(c.words);
-    SCOPED_TRACE(::testing::PrintToString(c.words));
-    EXPECT_EQ(outcome.out, c.out);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, 0);
-  }
+  expectOutputOnly(cases);
   EXPECT_EQ(runs, 0);
 
   // Anywhere but last, the word is an ordinary undefined flag.
