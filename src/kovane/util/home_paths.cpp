@@ -1,21 +1,21 @@
 #include "kovane/util/home_paths.hpp"
 
-#include <pwd.h>
-#include <unistd.h>
+#include "kovane/util/home_dir.hpp"
+#include "kovane/util/process_exit.hpp"
 
 namespace kovane::util {
 
 std::filesystem::path HomePaths::home() {
-  if (!home_) {
-    std::string value = environment_.value("HOME");
-    if (value.empty()) {
-      if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-        value = entry->pw_dir;
-      }
+  // A failed lookup throws out of call_once, which leaves the value unset.
+  std::call_once(found_, [this] {
+    HomeDirLookup lookup = findHomeDir(environment_);
+    if (!lookup.error.empty()) {
+      // The line Fatal writes; no Context exists yet where the paths are built.
+      throw ProcessExit(1, "Could not get user home dir:  " + lookup.error + "\n");
     }
-    home_ = std::filesystem::path(value);
-  }
-  return *home_;
+    home_ = lookup.path;
+  });
+  return home_;
 }
 
 std::filesystem::path HomePaths::currentFolder() {

@@ -1,24 +1,26 @@
 #pragma once
 
-#include <optional>
+#include <mutex>
 
 #include "kovane/util/environment.hpp"
 #include "kovane/util/paths.hpp"
 
 namespace kovane::util {
 
-// Paths of the running process: the home folder from HOME (else the password
-// database), the current folder from the operating system.
+// Paths of the running process: the home folder as findHomeDir finds it, worked
+// out once (safe from any thread), the current folder from the operating system.
 class HomePaths : public Paths {
  public:
   explicit HomePaths(const Environment& environment) : environment_(environment) {}
 
+  // Ends the process with "Could not get user home dir: " when no home folder is found.
   std::filesystem::path home() override;
   std::filesystem::path currentFolder() override;
 
  private:
   const Environment& environment_;
-  std::optional<std::filesystem::path> home_;
+  std::once_flag found_;
+  std::filesystem::path home_;
 };
 
 }  // namespace kovane::util

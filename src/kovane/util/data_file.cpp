@@ -1,0 +1,133 @@
+#include "kovane/util/data_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <random>
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "kovane/util/console.hpp"
+
+namespace kovane::util {
+namespace {
+
+constexpr mode_t dataFileMode = 0640;
+constexpr std::size_t bufferSize = 4096;
+
+std::string failure(std::string_view operation, const std::filesystem::path& path, int error) {
+  return fmt::format("{} {}: {}", operation, path.string(), std::generic_category().message(error));
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+  auto folder = path.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// A fresh name beside the data file; O_EXCL makes the creation itself the test.
+UniqueFd createTemporary(const std::filesystem::path& path, std::filesystem::path& temporary, int& error) {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = path;
+    temporary += fmt::format(".tmp-{:012x}", random() & 0xffffffffffffULL);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, dataFileMode);
+    if (fd >= 0) return UniqueFd(fd);
+    if (errno != EEXIST) break;
+  }
+  error = errno;
+  temporary.clear();
+  return {};
+}
+
+// 0 when every byte is written, else the errno of the failed write.
+int writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = ::write(fd, text.data(), std::min(text.size(), bufferSize));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+// Makes the rename itself durable. Some file systems cannot sync a folder; the
+// record is in place by then, so that is no reason to report a failure.
+void syncFolder(const std::filesystem::path& folder) {
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd) ::fsync(fd.get());
+}
+
+}  // namespace
+
+DataFile::DataFile(DataFile&& other) noexcept
+    : fd_(std::move(other.fd_)),
+      path_(std::move(other.path_)),
+      temporary_(std::exchange(other.temporary_, {})),
+      readOnly_(other.readOnly_) {}
+
+DataFile::~DataFile() {
+  if (!temporary_.empty()) {
+    fd_.reset();
+    ::unlink(temporary_.c_str());
+  }
+}
+
+DataFile OpenOrCreateDataFile(Context& context, const std::filesystem::path& path, bool readOnly) {
+  if (readOnly) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, dataFileMode);
+    if (fd < 0) Fatal(context, failure("open", path, errno), "Could not open file: ");
+    return DataFile(UniqueFd(fd), path, {}, true);
+  }
+  std::filesystem::path temporary;
+  int error = 0;
+  UniqueFd fd = createTemporary(path, temporary, error);
+  if (!fd) Fatal(context, failure("open", path, error), "Could not open file: ");
+  return DataFile(std::move(fd), path, std::move(temporary), false);
+}
+
+void decodeTomlFile(Context& context, DataFile& file, std::span<const TomlSlot> slots) {
+  constexpr std::string_view message = "Could not parse toml file: ";
+  if (!file.readOnly_ || !file.fd_)
+    Fatal(context, "read " + file.path_.string() + ": not open for reading", message);
+  std::string document;
+  char buffer[bufferSize];
+  for (;;) {
+    ssize_t count = ::read(file.fd_.get(), buffer, sizeof buffer);
+    if (count == 0) break;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      Fatal(context, failure("read", file.path_, errno), message);
+    }
+    document.append(buffer, static_cast<std::size_t>(count));
+  }
+  std::string error = decodeTomlRecord(document, slots);
+  if (!error.empty()) Fatal(context, file.path_.string() + ": " + error, message);
+}
+
+void encodeTomlFile(Context& context, DataFile& file, std::span<const TomlValue> values) {
+  constexpr std::string_view message = "Could not encode toml file: ";
+  if (file.readOnly_ || !file.fd_) {
+    Fatal(context, "write " + file.path_.string() + ": not open for writing", message);
+  }
+  auto fail = [&](std::string_view operation, int error) {
+    file.fd_.reset();
+    ::unlink(file.temporary_.c_str());
+    file.temporary_.clear();
+    Fatal(context, failure(operation, file.path_, error), message);
+  };
+  if (int error = writeAll(file.fd_.get(), encodeTomlRecord(values))) fail("write", error);
+  if (::fsync(file.fd_.get()) != 0) fail("sync", errno);
+  if (file.fd_.close() != 0) fail("close", errno);
+  if (::rename(file.temporary_.c_str(), file.path_.c_str()) != 0) fail("rename", errno);
+  file.temporary_.clear();
+  syncFolder(folderOf(file.path_));
+}
+
+}  // namespace kovane::util
