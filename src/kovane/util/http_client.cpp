@@ -80,6 +80,20 @@ std::optional<std::string> findHeader(const std::vector<HttpHeader>& headers, st
   return std::nullopt;
 }
 
+std::string withoutUserInfo(std::string_view url) {
+  std::size_t schemeEnd = url.find("://");
+  if (schemeEnd == std::string_view::npos) return std::string(url);
+  std::size_t start = schemeEnd + 3;
+  std::size_t end = url.find_first_of("/?#", start);
+  std::string_view authority =
+      url.substr(start, end == std::string_view::npos ? url.size() - start : end - start);
+  std::size_t at = authority.rfind('@');
+  if (at == std::string_view::npos) return std::string(url);
+  std::string out(url.substr(0, start));
+  out += url.substr(start + at + 1);
+  return out;
+}
+
 void HttpRequest::setHeader(std::string name, std::string value) {
   for (HttpHeader& header : headers) {
     if (sameName(header.name, name)) {

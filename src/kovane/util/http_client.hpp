@@ -19,6 +19,10 @@ struct HttpHeader {
 // without regard to letter case.
 std::optional<std::string> findHeader(const std::vector<HttpHeader>& headers, std::string_view name);
 
+// The URL text with the user information of its authority removed, for
+// messages; a text without one is returned unchanged.
+std::string withoutUserInfo(std::string_view url);
+
 struct BasicAuth {
   std::string user;
   std::string password;

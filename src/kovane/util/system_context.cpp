@@ -1,5 +1,6 @@
 #include "kovane/util/system_context.hpp"
 
+#include "kovane/util/curl_http_client.hpp"
 #include "kovane/util/home_paths.hpp"
 #include "kovane/util/process_environment.hpp"
 #include "kovane/util/process_terminal.hpp"
@@ -13,7 +14,7 @@ SystemContext::SystemContext()
       terminal_(std::make_unique<ProcessTerminal>(*environment_)),
       paths_(std::make_unique<HomePaths>(*environment_)),
       clock_(std::make_unique<SystemClock>()),
-      http_(std::make_unique<HttpClient>()),
+      http_(std::make_unique<CurlHttpClient>(*environment_)),
       git_(std::make_unique<GitClient>()),
       processes_(std::make_unique<system::ProcessRunner>()),
       prompter_(std::make_unique<TerminalPrompter>(*terminal_)) {

@@ -48,6 +48,7 @@ class JsonWriter {
  private:
   void beforeValue();
   void newLine(std::size_t depth);
+  void close(char bracket);
 
   struct Level {
     bool isObject;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kovane/util/http_client.hpp"
+
 namespace kovane::commands::remote {
 
 // A parsed URL: scheme, optional user information, host with optional port,
@@ -79,8 +81,7 @@ std::optional<MarshalledUrl> ParseMarshalledUrl(std::string_view text, std::stri
 // Parses any URL reference; nullopt with `error` set when it does not parse.
 std::optional<MarshalledUrl> parseUrlReference(std::string_view text, std::string& error);
 
-// The text with the user information of an absolute URL removed, for error
-// messages; other texts are returned unchanged.
-std::string withoutUserInfo(std::string_view text);
+// The text with the user information of an absolute URL removed, for messages.
+using util::withoutUserInfo;
 
 }  // namespace kovane::commands::remote

@@ -1,0 +1,251 @@
+#include "kovane/commands/common/json_writer.hpp"
+
+#include <charconv>
+#include <cmath>
+
+namespace kovane::commands::common {
+namespace {
+
+constexpr char hexDigits[] = "0123456789abcdef";
+
+void appendUnicodeEscape(std::string& out, unsigned code) {
+  out += "\\u";
+  out += hexDigits[(code >> 12) & 0xF];
+  out += hexDigits[(code >> 8) & 0xF];
+  out += hexDigits[(code >> 4) & 0xF];
+  out += hexDigits[code & 0xF];
+}
+
+// The length of the valid UTF-8 sequence at `at` and its code point; 0 when invalid.
+std::size_t utf8Sequence(std::string_view text, std::size_t at, unsigned& code) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(at);
+  std::size_t length = 0;
+  unsigned minimum = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, code = lead & 0x1F, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, code = lead & 0x0F, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, code = lead & 0x07, minimum = 0x10000;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    unsigned char next = byte(at + i);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (next & 0x3F);
+  }
+  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+void appendJsonString(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + 2);
+  out += '"';
+  std::size_t runStart = 0;
+  std::size_t i = 0;
+  auto flush = [&] { out.append(text.data() + runStart, i - runStart); };
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&') {
+      ++i;
+      continue;
+    }
+    if (c >= 0x80) {
+      unsigned code = 0;
+      std::size_t length = utf8Sequence(text, i, code);
+      if (length != 0 && code != 0x2028 && code != 0x2029) {
+        i += length;
+        continue;
+      }
+      flush();
+      appendUnicodeEscape(out, length == 0 ? 0xFFFD : code);
+      i += length == 0 ? 1 : length;
+      runStart = i;
+      continue;
+    }
+    flush();
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      default:
+        appendUnicodeEscape(out, c);
+    }
+    ++i;
+    runStart = i;
+  }
+  flush();
+  out += '"';
+}
+
+void JsonWriter::newLine(std::size_t depth) {
+  if (indent_ == 0) return;
+  out_ += '\n';
+  out_.append(depth * static_cast<std::size_t>(indent_), ' ');
+}
+
+void JsonWriter::beforeValue() {
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
+  if (levels_.empty()) return;
+  Level& level = levels_.back();
+  if (level.count > 0) out_ += ',';
+  newLine(levels_.size());
+  ++level.count;
+}
+
+void JsonWriter::null() {
+  beforeValue();
+  out_ += "null";
+}
+
+void JsonWriter::boolean(bool value) {
+  beforeValue();
+  out_ += value ? "true" : "false";
+}
+
+void JsonWriter::integer(std::int64_t value) {
+  beforeValue();
+  char buffer[24];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out_.append(buffer, result.ptr);
+}
+
+void JsonWriter::unsignedInteger(std::uint64_t value) {
+  beforeValue();
+  char buffer[24];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out_.append(buffer, result.ptr);
+}
+
+void JsonWriter::floating(double value) {
+  if (!std::isfinite(value)) {
+    if (error_.empty()) error_ = "unsupported value: " + std::string(std::isnan(value) ? "NaN" : "infinity");
+    null();
+    return;
+  }
+  beforeValue();
+  char buffer[64];
+  double magnitude = std::fabs(value);
+  // Plain notation in the usual range, exponent notation beyond, shortest digits in both.
+  bool plain = magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e21);
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                              plain ? std::chars_format::fixed : std::chars_format::scientific);
+  std::string text(buffer, result.ptr);
+  if (!plain) {
+    // 1e-07 becomes 1e-7.
+    std::size_t e = text.find('e');
+    if (e != std::string::npos && e + 2 < text.size() && text[e + 2] == '0') text.erase(e + 2, 1);
+  }
+  out_ += text;
+}
+
+void JsonWriter::string(std::string_view text) {
+  beforeValue();
+  appendJsonString(out_, text);
+}
+
+void JsonWriter::beginObject() {
+  beforeValue();
+  out_ += '{';
+  levels_.push_back({true, 0});
+}
+
+void JsonWriter::key(std::string_view name) {
+  Level& level = levels_.back();
+  if (level.count > 0) out_ += ',';
+  newLine(levels_.size());
+  ++level.count;
+  appendJsonString(out_, name);
+  out_ += indent_ == 0 ? ":" : ": ";
+  afterKey_ = true;
+}
+
+void JsonWriter::close(char bracket) {
+  Level level = levels_.back();
+  levels_.pop_back();
+  if (level.count > 0) newLine(levels_.size());
+  out_ += bracket;
+}
+
+void JsonWriter::endObject() { close('}'); }
+
+void JsonWriter::beginArray() {
+  beforeValue();
+  out_ += '[';
+  levels_.push_back({false, 0});
+}
+
+void JsonWriter::endArray() { close(']'); }
+
+namespace detail {
+
+void writeNlohmann(JsonWriter& writer, const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::boolean:
+      writer.boolean(value.get<bool>());
+      break;
+    case nlohmann::json::value_t::number_integer:
+      writer.integer(value.get<std::int64_t>());
+      break;
+    case nlohmann::json::value_t::number_unsigned:
+      writer.unsignedInteger(value.get<std::uint64_t>());
+      break;
+    case nlohmann::json::value_t::number_float:
+      writer.floating(value.get<double>());
+      break;
+    case nlohmann::json::value_t::string:
+      writer.string(value.get_ref<const std::string&>());
+      break;
+    case nlohmann::json::value_t::object:
+      writer.beginObject();
+      for (auto member = value.begin(); member != value.end(); ++member) {
+        writer.key(member.key());
+        writeNlohmann(writer, member.value());
+      }
+      writer.endObject();
+      break;
+    case nlohmann::json::value_t::array:
+      writer.beginArray();
+      for (const auto& element : value) writeNlohmann(writer, element);
+      writer.endArray();
+      break;
+    default:
+      writer.null();
+  }
+}
+
+}  // namespace detail
+
+std::string EncodeRequestBody(const nlohmann::json& body) {
+  std::string out = EncodeCompact(body);
+  out += '\n';
+  return out;
+}
+
+}  // namespace kovane::commands::common
