@@ -5,13 +5,13 @@
 #include "kovane/commands/sandbox/list.hpp"
 #include "kovane/commands/sandbox/start.hpp"
 #include "kovane/commands/sandbox/stop.hpp"
+#include "kovane/commands/sandbox/store.hpp"
 #include "kovane/commands/sandbox/upgrade.hpp"
 
 namespace kovane::commands::sandbox {
 
 cli::Command group(util::Context& context) {
-  // the store's folders are created here
-  (void)context;
+  ensureDirStructure(context);
   return {
       .name = "sandbox",
       .usage = "Manage Zolt development instances",
