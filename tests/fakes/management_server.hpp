@@ -25,7 +25,7 @@ struct RecordedRequest {
   std::string path;
   // Decoded query parameters.
   std::multimap<std::string, std::string> query;
-  // Header names in lower case, in the order received.
+  // Header names in lower case, sorted by name.
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
 

@@ -1,5 +1,8 @@
 #include "kovane/commands/system/info.hpp"
 
+#include "kovane/commands/common/json_writer.hpp"
+#include "kovane/commands/common/request.hpp"
+#include "kovane/commands/common/response.hpp"
 #include "kovane/commands/remote/auth_flag.hpp"
 
 namespace kovane::commands::system {
@@ -10,7 +13,13 @@ InfoOptions parseInfoOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runInfo(util::Context&, const InfoOptions&) {}
+void runInfo(util::Context& context, const InfoOptions& options) {
+  util::HttpRequest request = common::CreateRequest(context, options.auth, "GET", infoUrl);
+  util::HttpResponse response = common::SendRequest(context, request, "Loading");
+  InfoResponse info;
+  common::ParseResponse(context, response, info);
+  context.err(common::PrettyPrintJSON(info) + "\n");
+}
 
 cli::Command infoCommand() {
   return {

@@ -3,15 +3,37 @@
 #include <string>
 
 #include "kovane/cli/command.hpp"
+#include "kovane/commands/common/record.hpp"
 #include "kovane/util/context.hpp"
 
 namespace kovane::commands::system {
+
+// The server's information endpoint: on the local machine, whatever the active remote.
+inline constexpr const char* infoUrl = "http://localhost:2609/server";
+
+struct BuildInfo {
+  std::string Hash{};
+  std::string ShortHash{};
+  std::string Branch{};
+  // As the server writes it; not read as a time.
+  std::string Timestamp{};
+  KOVANE_FIELDS(BuildInfo, Hash, ShortHash, Branch, Timestamp)
+};
+
+struct InfoResponse {
+  std::string Version{};
+  std::string Installation{};
+  std::string RunMode{};
+  BuildInfo Build{};
+  KOVANE_FIELDS(InfoResponse, Version, Installation, RunMode, Build)
+};
 
 struct InfoOptions {
   std::string auth;
 };
 
 InfoOptions parseInfoOptions(const cli::ParsedCommand& parsed);
+// Asks the information endpoint and prints the answer as indented JSON on standard error.
 void runInfo(util::Context& context, const InfoOptions& options);
 cli::Command infoCommand();
 

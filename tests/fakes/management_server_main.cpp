@@ -1,0 +1,79 @@
+// kovane-management-server: the tests' substitute management interface, started
+// by hand on loopback to try the administration commands without a real server.
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "fakes/management_server.hpp"
+
+namespace {
+
+void usage() {
+  std::fprintf(stderr,
+               "usage: kovane-management-server [--port N] [--info-port N] [--user NAME --password SECRET]\n"
+               "Serves a substitute management interface on 127.0.0.1 (default port 4848) and the\n"
+               "information endpoint /server (default port 2609). Without --user and --password\n"
+               "every set of credentials is accepted.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int port = 4848;
+  int infoPort = 2609;
+  std::string user, password;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        usage();
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (arg == "--port") {
+      port = std::stoi(value());
+    } else if (arg == "--info-port") {
+      infoPort = std::stoi(value());
+    } else if (arg == "--user") {
+      user = value();
+    } else if (arg == "--password") {
+      password = value();
+    } else {
+      usage();
+      return arg == "--help" || arg == "-h" ? 0 : 2;
+    }
+  }
+
+  // Wait for Ctrl+C or a termination request on this thread; the servers run on their own.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  try {
+    kovane::testing::ManagementServer management(port);
+    kovane::testing::ManagementServer information(infoPort);
+    kovane::testing::installDemoRoutes(management);
+    kovane::testing::installInfoRoute(information);
+    if (!user.empty() || !password.empty()) {
+      management.requireAuth(user, password);
+      information.requireAuth(user, password);
+    }
+    std::printf("Management interface on %s (KOVANE_CLI_REMOTE_URL), information endpoint on %s/server\n",
+                management.url().c_str(), information.url().c_str());
+    std::printf("Press Ctrl+C to stop.\n");
+    std::fflush(stdout);
+    int received = 0;
+    sigwait(&signals, &received);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "kovane-management-server: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
