@@ -5,7 +5,16 @@
 namespace kovane::testing {
 namespace {
 
-class FakeRawMode : public util::RawMode {};
+// Counts itself as held while it lives; shares the count, so that it may
+// outlive the terminal without harm.
+class FakeRawMode : public util::RawMode {
+ public:
+  explicit FakeRawMode(std::shared_ptr<std::atomic<int>> held) : held_(std::move(held)) { ++*held_; }
+  ~FakeRawMode() override { --*held_; }
+
+ private:
+  std::shared_ptr<std::atomic<int>> held_;
+};
 
 }  // namespace
 
@@ -42,8 +51,12 @@ std::optional<std::string> FakeTerminal::readSecretLine() {
 std::unique_ptr<util::RawMode> FakeTerminal::enterRawMode() {
   std::lock_guard lock(mutex_);
   ++rawModes_;
-  return std::make_unique<FakeRawMode>();
+  return std::make_unique<FakeRawMode>(rawModesHeld_);
 }
+
+std::unique_ptr<util::RawMode> FakeTerminal::enterRawModeShowingCursor() { return enterRawMode(); }
+
+int FakeTerminal::rawModesHeld() const { return *rawModesHeld_; }
 
 std::optional<unsigned char> FakeTerminal::readByte() {
   std::lock_guard lock(mutex_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -25,6 +26,7 @@ class FakeTerminal : public util::Terminal {
   std::optional<std::string> readLine() override;
   std::optional<std::string> readSecretLine() override;
   std::unique_ptr<util::RawMode> enterRawMode() override;
+  std::unique_ptr<util::RawMode> enterRawModeShowingCursor() override;
   std::optional<unsigned char> readByte() override;
 
   // Input: whole text, read line by line or byte by byte.
@@ -42,6 +44,14 @@ class FakeTerminal : public util::Terminal {
   std::string combined() const;
   int secretReads() const { return secretReads_; }
   int rawModesEntered() const { return rawModes_; }
+  // Raw modes entered and not yet released: 0 once every question has let go.
+  int rawModesHeld() const;
+  // A terminal on both ends that takes colour and cursor codes, as a user's does.
+  void makeInteractive() {
+    setTerminal(util::Stream::In, true);
+    setTerminal(util::Stream::Out, true);
+    setColour(true);
+  }
 
  private:
   mutable std::mutex mutex_;
@@ -53,6 +63,7 @@ class FakeTerminal : public util::Terminal {
   bool colour_ = false;
   int secretReads_ = 0;
   int rawModes_ = 0;
+  std::shared_ptr<std::atomic<int>> rawModesHeld_ = std::make_shared<std::atomic<int>>(0);
 };
 
 class FakeEnvironment : public util::Environment {

@@ -12,9 +12,11 @@ std::string promptLoop(Context& context, std::string value, const Assess& assess
   while (!message.empty()) {
     context.err(message);
     auto line = secret ? context.terminal.readSecretLine() : context.terminal.readLine();
+    // The leading line end finishes the prompt's line, which has none of its own.
     if (!line) throw ProcessExit(1, "\nNo more input: the question was left unanswered.\n");
+    if (line->size() > maxLineLength) throw ProcessExit(1, "\nThe answer is longer than 64 KiB.\n");
     current = std::move(*line);
-    ++attempt;
+    if (attempt < UINT8_MAX) ++attempt;  // stays at its top rather than wrap to the first request
     message = assess(current, attempt);
   }
   return current;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,11 @@
 namespace kovane::util {
 
 enum class Stream { In, Out, Err };
+
+// The longest line that readLine hands over whole. A longer line comes back
+// cut to maxLineLength + 1 bytes (the rest of it is skipped), so that a caller
+// can tell it apart and refuse it instead of working on a silently cut text.
+inline constexpr std::size_t maxLineLength = 64 * 1024;
 
 // Held while the terminal reads keys one at a time without echo; the destructor
 // restores the mode that was in force before.
@@ -39,6 +45,9 @@ class Terminal {
 
   // Keys one byte at a time, without echo, the cursor hidden until released.
   virtual std::unique_ptr<RawMode> enterRawMode() = 0;
+  // As enterRawMode, with the cursor left visible: for an answer that the
+  // program echoes itself as it is typed.
+  virtual std::unique_ptr<RawMode> enterRawModeShowingCursor() { return enterRawMode(); }
   // One byte of standard input; nullopt at end of input.
   virtual std::optional<unsigned char> readByte() = 0;
 };

@@ -1,38 +1,92 @@
 #include "kovane/util/terminal_prompter.hpp"
 
-// Placeholder line-mode forms; the styled terminal forms replace them.
+#include <memory>
+
+#include "kovane/cli/quoted_text.hpp"
+#include "kovane/util/numbered_selection.hpp"
+#include "kovane/util/plain_prompt_form.hpp"
+#include "kovane/util/selection_prompt.hpp"
+#include "kovane/util/styled_prompt_form.hpp"
+
 namespace kovane::util {
+namespace {
+
+std::unique_ptr<PromptForm> makeForm(Terminal& terminal, const PromptStyle& style) {
+  if (style.colour()) return std::make_unique<StyledPromptForm>(terminal, style);
+  return std::make_unique<PlainPromptForm>(terminal, style);
+}
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    char c = text[index];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[index]) return false;
+  }
+  return true;
+}
+
+std::optional<bool> yesOrNo(std::string_view answer) {
+  if (equalsIgnoringCase(answer, "y") || equalsIgnoringCase(answer, "yes")) return true;
+  if (equalsIgnoringCase(answer, "n") || equalsIgnoringCase(answer, "no")) return false;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool TerminalPrompter::styled() const {
+  return terminal_.isTerminal(Stream::In) && terminal_.colourEnabled();
+}
 
 std::string TerminalPrompter::promptString(std::string_view message, std::string value,
                                            std::string_view defaultValue, const Validator& validator) {
   if (!validator(value)) return value;
+  PromptStyle style = this->style();
+  std::string hint = defaultValue.empty() ? std::string{} : "(" + std::string(defaultValue) + ") ";
+  std::string question = style.question(message, hint);
+  auto form = makeForm(terminal_, style);
   for (;;) {
-    terminal_.write(Stream::Out, std::string("? ").append(message).append(" "));
-    auto line = terminal_.readLine();
-    if (!line) return value;
-    std::string answer = line->empty() ? std::string(defaultValue) : *line;
-    auto error = validator(answer);
-    if (!error) return answer;
-    terminal_.write(Stream::Out, ">> " + *error + "\n");
+    auto typed = form->ask(question);
+    if (!typed) {
+      form->abandon();
+      return value;
+    }
+    std::string answer = typed->empty() ? std::string(defaultValue) : *typed;
+    if (auto error = validator(answer)) {
+      form->reject(*error);
+      continue;
+    }
+    form->accept(message, answer);
+    return answer;
   }
 }
 
 bool TerminalPrompter::promptBool(std::string_view message, bool defaultValue) {
-  terminal_.write(Stream::Out,
-                  std::string("? ").append(message).append(defaultValue ? " (Y/n) " : " (y/N) "));
-  auto line = terminal_.readLine();
-  if (!line) return false;
-  if (line->empty()) return defaultValue;
-  return *line == "y" || *line == "yes" || *line == "Y";
+  PromptStyle style = this->style();
+  std::string question = style.question(message, defaultValue ? "(Y/n) " : "(y/N) ");
+  auto form = makeForm(terminal_, style);
+  for (;;) {
+    auto typed = form->ask(question);
+    if (!typed) {
+      form->abandon();
+      return false;
+    }
+    std::optional<bool> answer = typed->empty() ? defaultValue : yesOrNo(*typed);
+    if (!answer) {
+      form->reject(cli::quotedText(*typed) + " is not a valid answer, please try again.");
+      continue;
+    }
+    form->accept(message, *answer ? "Yes" : "No");
+    return *answer;
+  }
 }
 
-Selection TerminalPrompter::select(std::string_view, const std::vector<std::string>& options,
-                                   std::string_view defaultText, int) {
+Selection TerminalPrompter::select(std::string_view message, const std::vector<std::string>& options,
+                                   std::string_view defaultText, int pageSize) {
   if (options.empty()) return {.error = "please provide options to select from"};
-  for (const auto& option : options) {
-    if (option == defaultText) return {.choice = option};
-  }
-  return {.choice = options.front()};
+  PromptStyle style = this->style();
+  if (style.colour()) return runSelectionPrompt(terminal_, style, message, options, defaultText, pageSize);
+  return runNumberedSelection(terminal_, style, message, options, defaultText);
 }
 
 }  // namespace kovane::util

@@ -1,15 +1,22 @@
 #pragma once
 
+#include "kovane/util/prompt_style.hpp"
 #include "kovane/util/prompter.hpp"
 #include "kovane/util/terminal.hpp"
 
 namespace kovane::util {
 
-// The styled questions drawn on a terminal (plain line forms when standard
-// input is not a terminal).
+// The styled questions on the process's terminal. They are drawn in place,
+// with colours and keys read in raw mode, when standard input is a terminal
+// and colour and cursor codes are allowed on standard output; otherwise they
+// are put as plain lines (a numbered list for the selection), so that scripts
+// can answer them.
 class TerminalPrompter : public Prompter {
  public:
-  explicit TerminalPrompter(Terminal& terminal) : terminal_(terminal) {}
+  explicit TerminalPrompter(Terminal& terminal, ErrorStyle errorStyle = {})
+      : terminal_(terminal), errorStyle_(std::move(errorStyle)) {}
+
+  void setErrorStyle(ErrorStyle errorStyle) { errorStyle_ = std::move(errorStyle); }
 
   std::string promptString(std::string_view message, std::string value, std::string_view defaultValue,
                            const Validator& validator) override;
@@ -18,7 +25,11 @@ class TerminalPrompter : public Prompter {
                    std::string_view defaultText, int pageSize) override;
 
  private:
+  bool styled() const;
+  PromptStyle style() const { return PromptStyle(styled(), errorStyle_); }
+
   Terminal& terminal_;
+  ErrorStyle errorStyle_;
 };
 
 }  // namespace kovane::util

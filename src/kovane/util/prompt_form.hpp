@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kovane::util {
+
+// How a free-text or yes/no question is put to the user and answered: styled
+// and edited in place on a terminal, or as plain lines.
+class PromptForm {
+ public:
+  virtual ~PromptForm() = default;
+  // Shows `question` and reads the answer; nullopt when the question is
+  // abandoned (interrupt key, end of input, a failure of the terminal).
+  virtual std::optional<std::string> ask(std::string_view question) = 0;
+  // Shows why the last answer was refused; the question is asked again.
+  virtual void reject(std::string_view errorText) = 0;
+  virtual void accept(std::string_view message, std::string_view shownAnswer) = 0;
+  virtual void abandon() = 0;
+};
+
+}  // namespace kovane::util

@@ -1,0 +1,27 @@
+#include "kovane/util/styled_prompt_form.hpp"
+
+namespace kovane::util {
+StyledPromptForm::StyledPromptForm(Terminal& terminal, const PromptStyle& style)
+    : style_(style), rawMode_(terminal.enterRawModeShowingCursor()), keys_(terminal), screen_(terminal) {}
+
+std::optional<std::string> StyledPromptForm::ask(std::string_view question) {
+  std::string typed;
+  for (;;) {
+    screen_.draw(std::string(question) + typed);
+    auto key = keys_.next();
+    if (!key || key->is(keys::interrupt) || key->is(keys::endOfInput)) return std::nullopt;
+    if (key->is(keys::carriageReturn) || key->is(keys::lineFeed)) return typed;
+    if (key->is(keys::backspace) || key->is(keys::erase)) removeLastCharacter(typed);
+    if (key->kind == Key::Kind::Character) typed += key->text;
+  }
+}
+
+void StyledPromptForm::reject(std::string_view errorText) { screen_.showError(style_.errorLine(errorText)); }
+
+void StyledPromptForm::accept(std::string_view message, std::string_view shownAnswer) {
+  screen_.finish(style_.answered(message, shownAnswer));
+}
+
+void StyledPromptForm::abandon() { screen_.abandon(); }
+
+}  // namespace kovane::util
