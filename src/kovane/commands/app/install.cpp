@@ -1,6 +1,12 @@
 #include "kovane/commands/app/install.hpp"
 
+#include <fmt/format.h>
+
+#include "kovane/commands/app/install_from_file.hpp"
+#include "kovane/commands/common/text.hpp"
 #include "kovane/commands/remote/auth_flag.hpp"
+#include "kovane/commands/remote/marshalled_url.hpp"
+#include "kovane/util/console.hpp"
 
 namespace kovane::commands::app {
 
@@ -12,7 +18,54 @@ InstallOptions parseInstallOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runInstall(util::Context&, const InstallOptions&) {}
+std::string assessURLOrFile(const std::string& value, std::uint8_t attempt) {
+  if (value.empty() && attempt == 0) return "Must provide either URL [u] or file [f] option: ";
+  if (value == "u" || value == "U" || value == "f" || value == "F") return {};
+  return "Please type [u] for URL or [f] for file:  ";
+}
+
+std::string assessFile(const std::string& value, std::uint8_t attempt,
+                       const std::filesystem::path& currentFolder) {
+  if (common::IsBlank(value))
+    return attempt == 0 ? "Enter path to file: " : "Path to file can not be empty: ";
+  std::filesystem::path path(value);
+  std::error_code error;
+  if (std::filesystem::exists(path.is_absolute() ? path : currentFolder / path, error)) return {};
+  return fmt::format("File '{}' does not exist: ", value);
+}
+
+std::string assessURL(const std::string& value, std::uint8_t attempt) {
+  if (common::IsBlank(value)) return attempt == 0 ? "Enter URL: " : "URL can not be empty: ";
+  std::string error;
+  if (remote::ParseMarshalledUrl(value, error)) return {};
+  return fmt::format("URL '{}' is not valid: ", value);
+}
+
+std::string ensureFileFlag(util::Context& context, const InstallOptions& options) {
+  std::filesystem::path currentFolder = context.paths.currentFolder();
+  return util::PromptUntilTrue(context, options.file, [&](const std::string& value, std::uint8_t attempt) {
+    return assessFile(value, attempt, currentFolder);
+  });
+}
+
+std::string ensureURLFlag(util::Context& context, const InstallOptions& options) {
+  return util::PromptUntilTrue(context, options.url, assessURL);
+}
+
+std::pair<std::string, std::string> ensureURLOrFileFlag(util::Context& context,
+                                                        const InstallOptions& options) {
+  std::string url(common::TrimSpace(options.url));
+  std::string file(common::TrimSpace(options.file));
+  if (url.empty() != file.empty()) return {file, url};
+  std::string choice = util::PromptUntilTrue(context, "", assessURLOrFile);
+  if (choice == "f" || choice == "F") return {ensureFileFlag(context, options), ""};
+  return {"", ensureURLFlag(context, options)};
+}
+
+void runInstall(util::Context& context, const InstallOptions& options) {
+  auto [file, url] = ensureURLOrFileFlag(context, options);
+  installApp(context, options.auth, file, url);
+}
 
 cli::Command installCommand() {
   return {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "kovane/cli/command.hpp"
 #include "kovane/util/context.hpp"
@@ -8,13 +11,28 @@
 namespace kovane::commands::app {
 
 struct InstallOptions {
-  std::string url;
-  std::string file;
-  std::string auth;
+  std::string url{};
+  std::string file{};
+  std::string auth{};
 };
 
 InstallOptions parseInstallOptions(const cli::ParsedCommand& parsed);
 void runInstall(util::Context& context, const InstallOptions& options);
 cli::Command installCommand();
+
+// "u" or "f" in either case.
+std::string assessURLOrFile(const std::string& value, std::uint8_t attempt);
+// An existing path (a folder passes too), relative ones taken from `currentFolder`.
+std::string assessFile(const std::string& value, std::uint8_t attempt,
+                       const std::filesystem::path& currentFolder);
+// An absolute URL or an absolute path.
+std::string assessURL(const std::string& value, std::uint8_t attempt);
+
+// (file, URL) with exactly one of them non-empty: the one flag given, else the
+// user's choice, completed by ensureFileFlag or ensureURLFlag.
+std::pair<std::string, std::string> ensureURLOrFileFlag(util::Context& context,
+                                                        const InstallOptions& options);
+std::string ensureFileFlag(util::Context& context, const InstallOptions& options);
+std::string ensureURLFlag(util::Context& context, const InstallOptions& options);
 
 }  // namespace kovane::commands::app

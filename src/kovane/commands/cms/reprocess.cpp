@@ -1,6 +1,14 @@
 #include "kovane/commands/cms/reprocess.hpp"
 
+#include <fmt/format.h>
+
+#include "kovane/commands/cms/records.hpp"
+#include "kovane/commands/common/json_writer.hpp"
+#include "kovane/commands/common/request.hpp"
+#include "kovane/commands/common/response.hpp"
+#include "kovane/commands/common/text.hpp"
 #include "kovane/commands/remote/auth_flag.hpp"
+#include "kovane/util/console.hpp"
 
 namespace kovane::commands::cms {
 
@@ -12,7 +20,45 @@ ReprocessOptions parseReprocessOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runReprocess(util::Context&, const ReprocessOptions&) {}
+std::string assessContentPath(const std::string& value, std::uint8_t attempt) {
+  if (!common::IsBlank(value)) {
+    if (common::SplitAll(value, ':').size() == 2) return {};
+    return fmt::format(
+        "Target content path '{}' must have the following format <branch-name>:<content-path>. e.g "
+        "'draft:/': ",
+        value);
+  }
+  return attempt == 0
+             ? "Enter target content path (<branch-name>:<content-path>): "
+             : "Target content path can not be empty. Format: <branch-name>:<content-path>. e.g 'draft:/': ";
+}
+
+void ensurePathFlag(util::Context& context, ReprocessOptions& options) {
+  options.path = util::PromptUntilTrue(context, options.path, assessContentPath);
+}
+
+nlohmann::json reprocessBody(const ReprocessOptions& options) {
+  nlohmann::json body = {{"sourceBranchPath", options.path}};
+  if (options.skipChildren) body["skipChildren"] = true;
+  return body;
+}
+
+util::HttpRequest createReprocessRequest(util::Context& context, const ReprocessOptions& options) {
+  return common::CreateRequest(context, options.auth, "POST", "content/reprocess",
+                               common::EncodeRequestBody(reprocessBody(options)));
+}
+
+void runReprocess(util::Context& context, const ReprocessOptions& given) {
+  ReprocessOptions options = given;
+  ensurePathFlag(context, options);
+  util::HttpRequest request = createReprocessRequest(context, options);
+  util::HttpResponse response = common::SendRequest(context, request, "Reprocessing");
+  ReprocessResponse result;
+  common::ParseResponse(context, response, result);
+  context.err(fmt::format("Updated {} content(s) with {} error(s)\n", common::countOf(result.updatedContent),
+                          common::countOf(result.errors)));
+  context.err(common::PrettyPrintJSON(result) + "\n");
+}
 
 cli::Command reprocessCommand() {
   return {

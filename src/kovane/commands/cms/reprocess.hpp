@@ -1,20 +1,32 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "kovane/cli/command.hpp"
 #include "kovane/util/context.hpp"
+#include "kovane/util/http_client.hpp"
 
 namespace kovane::commands::cms {
 
 struct ReprocessOptions {
-  std::string path;
+  std::string path{};
   bool skipChildren = false;
-  std::string auth;
+  std::string auth{};
 };
 
 ReprocessOptions parseReprocessOptions(const cli::ParsedCommand& parsed);
 void runReprocess(util::Context& context, const ReprocessOptions& options);
 cli::Command reprocessCommand();
+
+// A content path is "<branch-name>:<content-path>", exactly one colon.
+std::string assessContentPath(const std::string& value, std::uint8_t attempt);
+// Completes `path`, testing a value given with the flag too.
+void ensurePathFlag(util::Context& context, ReprocessOptions& options);
+
+nlohmann::json reprocessBody(const ReprocessOptions& options);
+util::HttpRequest createReprocessRequest(util::Context& context, const ReprocessOptions& options);
 
 }  // namespace kovane::commands::cms

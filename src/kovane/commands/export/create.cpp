@@ -1,5 +1,13 @@
 #include "kovane/commands/export/create.hpp"
 
+#include <fmt/format.h>
+
+#include "kovane/commands/common/json_writer.hpp"
+#include "kovane/commands/common/request.hpp"
+#include "kovane/commands/common/task.hpp"
+#include "kovane/commands/common/task_outcome.hpp"
+#include "kovane/commands/export/export_flags.hpp"
+#include "kovane/commands/export/records.hpp"
 #include "kovane/commands/remote/auth_flag.hpp"
 
 namespace kovane::commands::export_ {
@@ -15,7 +23,35 @@ CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runCreate(util::Context&, const CreateOptions&) {}
+nlohmann::json exportBody(const CreateOptions& options) {
+  nlohmann::json body = {{"exportName", options.name}, {"sourceRepoPath", options.path}};
+  if (options.dry) body["dryRun"] = true;
+  if (options.skipIds) body["exportWithIds"] = false;
+  if (options.skipVersions) body["includeVersions"] = false;
+  return body;
+}
+
+util::HttpRequest createNewRequest(util::Context& context, const CreateOptions& options) {
+  return common::CreateRequest(context, options.auth, "POST", "repo/export",
+                               common::EncodeRequestBody(exportBody(options)));
+}
+
+void runCreate(util::Context& context, const CreateOptions& given) {
+  CreateOptions options = given;
+  ensureNameFlag(context, options.name);
+  ensurePathFlag(context, options.path);
+  util::HttpRequest request = createNewRequest(context, options);
+  NewExportResponse result;
+  common::TaskStatus status = common::RunTask(context, request, "Exporting data", result);
+  common::PrintTaskOutcome(
+      context, status, "Export failed: ",
+      [&result](const std::string& elapsed) {
+        return fmt::format("Exported {} nodes and {} binaries with {} errors in {}\n",
+                           common::countOf(result.exportedNodes), common::countOf(result.exportedBinaries),
+                           common::countOf(result.exportErrors), elapsed);
+      },
+      result);
+}
 
 cli::Command createCommand() {
   return {

@@ -2,22 +2,28 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "kovane/cli/command.hpp"
 #include "kovane/util/context.hpp"
+#include "kovane/util/http_client.hpp"
 
 namespace kovane::commands::export_ {
 
 struct CreateOptions {
-  std::string name;
-  std::string path;
+  std::string name{};
+  std::string path{};
   bool skipIds = false;
   bool skipVersions = false;
   bool dry = false;
-  std::string auth;
+  std::string auth{};
 };
 
 CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed);
 void runCreate(util::Context& context, const CreateOptions& options);
 cli::Command createCommand();
+
+nlohmann::json exportBody(const CreateOptions& options);
+util::HttpRequest createNewRequest(util::Context& context, const CreateOptions& options);
 
 }  // namespace kovane::commands::export_

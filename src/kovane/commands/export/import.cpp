@@ -1,6 +1,16 @@
 #include "kovane/commands/export/import.hpp"
 
+#include <fmt/format.h>
+
+#include "kovane/commands/common/json_writer.hpp"
+#include "kovane/commands/common/request.hpp"
+#include "kovane/commands/common/task.hpp"
+#include "kovane/commands/common/task_outcome.hpp"
+#include "kovane/commands/common/text.hpp"
+#include "kovane/commands/export/export_flags.hpp"
+#include "kovane/commands/export/records.hpp"
 #include "kovane/commands/remote/auth_flag.hpp"
+#include "kovane/util/console.hpp"
 
 namespace kovane::commands::export_ {
 
@@ -17,7 +27,57 @@ ImportOptions parseImportOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runImport(util::Context&, const ImportOptions&) {}
+std::string assessXslParam(const std::string& value, std::uint8_t) {
+  if (common::IsBlank(value) || common::SplitAll(value, '=').size() == 2) return {};
+  return fmt::format("Xsl parameter '{}' must have the following format <parameter-name>=<parameter-value>: ",
+                     value);
+}
+
+XslParams ensureXSLParamsFlagFormat(util::Context& context, const ImportOptions& options) {
+  XslParams params;
+  for (const std::string& given : options.xslParams) {
+    std::string accepted = util::PromptUntilTrue(context, given, assessXslParam);
+    std::size_t equals = accepted.find('=');
+    if (equals == std::string::npos) continue;  // a blank value names no parameter
+    params[accepted.substr(0, equals)] = accepted.substr(equals + 1);
+  }
+  return params;
+}
+
+nlohmann::json importBody(const ImportOptions& options, const XslParams& params) {
+  nlohmann::json body = {{"exportName", options.name}, {"targetRepoPath", options.path}};
+  if (options.dry) body["dryRun"] = true;
+  if (options.skipIds) body["importWithIds"] = false;
+  if (options.skipPermissions) body["importWithPermissions"] = false;
+  if (!params.empty()) body["xslParams"] = params;
+  if (!options.xslSource.empty()) body["xslSource"] = options.xslSource;
+  return body;
+}
+
+util::HttpRequest createLoadRequest(util::Context& context, const ImportOptions& options,
+                                    const XslParams& params) {
+  return common::CreateRequest(context, options.auth, "POST", "repo/import",
+                               common::EncodeRequestBody(importBody(options, params)));
+}
+
+void runImport(util::Context& context, const ImportOptions& given) {
+  ImportOptions options = given;
+  ensureNameFlag(context, options.name);
+  ensurePathFlag(context, options.path);
+  XslParams params = ensureXSLParamsFlagFormat(context, options);
+  util::HttpRequest request = createLoadRequest(context, options, params);
+  LoadDumpResponse result;
+  common::TaskStatus status = common::RunTask(context, request, "Importing data", result);
+  common::PrintTaskOutcome(
+      context, status, "Import failed: ",
+      [&result](const std::string& elapsed) {
+        return fmt::format("Added {} nodes, updated {} nodes, imported {} binaries with {} errors in {}\n",
+                           common::countOf(result.addedNodes), common::countOf(result.updateNodes),
+                           common::countOf(result.importedBinaries), common::countOf(result.importErrors),
+                           elapsed);
+      },
+      result);
+}
 
 cli::Command importCommand() {
   return {

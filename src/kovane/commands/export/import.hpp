@@ -1,26 +1,43 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "kovane/cli/command.hpp"
 #include "kovane/util/context.hpp"
+#include "kovane/util/http_client.hpp"
 
 namespace kovane::commands::export_ {
 
 struct ImportOptions {
-  std::string name;
-  std::string path;
-  std::string xslSource;
-  std::vector<std::string> xslParams;
+  std::string name{};
+  std::string path{};
+  std::string xslSource{};
+  std::vector<std::string> xslParams{};
   bool skipIds = false;
   bool skipPermissions = false;
   bool dry = false;
-  std::string auth;
+  std::string auth{};
 };
 
 ImportOptions parseImportOptions(const cli::ParsedCommand& parsed);
 void runImport(util::Context& context, const ImportOptions& options);
 cli::Command importCommand();
+
+using XslParams = std::map<std::string, std::string>;
+
+// An XSL parameter is "<parameter-name>=<parameter-value>", exactly one "=".
+std::string assessXslParam(const std::string& value, std::uint8_t attempt);
+// The parameters of every `xsl-param` value, each re-asked until it has the form;
+// a later name replaces an earlier one, and a blank answer adds none.
+XslParams ensureXSLParamsFlagFormat(util::Context& context, const ImportOptions& options);
+
+nlohmann::json importBody(const ImportOptions& options, const XslParams& params);
+util::HttpRequest createLoadRequest(util::Context& context, const ImportOptions& options,
+                                    const XslParams& params);
 
 }  // namespace kovane::commands::export_

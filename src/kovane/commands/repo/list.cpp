@@ -1,6 +1,10 @@
 #include "kovane/commands/repo/list.hpp"
 
+#include "kovane/commands/common/json_writer.hpp"
+#include "kovane/commands/common/request.hpp"
+#include "kovane/commands/common/response.hpp"
 #include "kovane/commands/remote/auth_flag.hpp"
+#include "kovane/commands/repo/records.hpp"
 
 namespace kovane::commands::repo {
 
@@ -10,7 +14,14 @@ ListOptions parseListOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runList(util::Context&, const ListOptions&) {}
+void runList(util::Context& context, const ListOptions& options) {
+  util::HttpRequest request = common::CreateRequest(context, options.auth, "GET", "repo/list");
+  util::HttpResponse response = common::SendRequest(context, request, "Loading");
+  RepositoriesResult result;
+  common::ParseResponse(context, response, result);
+  // No line of its own: the listing starts right after "Loading...".
+  context.err(common::PrettyPrintJSON(result) + "\n");
+}
 
 cli::Command listCommand() {
   return {

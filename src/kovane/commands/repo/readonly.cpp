@@ -1,6 +1,13 @@
 #include "kovane/commands/repo/readonly.hpp"
 
+#include <array>
+
+#include "kovane/commands/common/json_writer.hpp"
+#include "kovane/commands/common/request.hpp"
+#include "kovane/commands/common/response.hpp"
 #include "kovane/commands/remote/auth_flag.hpp"
+#include "kovane/commands/repo/records.hpp"
+#include "kovane/util/console.hpp"
 
 namespace kovane::commands::repo {
 
@@ -12,7 +19,53 @@ ReadonlyOptions parseReadonlyOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runReadonly(util::Context&, const ReadonlyOptions&) {}
+std::optional<bool> parseReadOnlyValue(std::string_view text) {
+  static constexpr std::array<std::string_view, 6> yes{"T", "t", "1", "TRUE", "True", "true"};
+  static constexpr std::array<std::string_view, 6> no{"F", "f", "0", "FALSE", "False", "false"};
+  for (std::string_view value : yes)
+    if (text == value) return true;
+  for (std::string_view value : no)
+    if (text == value) return false;
+  return std::nullopt;
+}
+
+std::string assessReadOnly(const std::string& value, std::uint8_t attempt) {
+  if (value.empty())
+    return attempt == 0 ? "Set read only [T]rue or [F]alse: " : "Enter 'T' for true or 'F' for false: ";
+  if (parseReadOnlyValue(value)) return {};
+  return "Not a valid read only value. Enter 'T' for true or 'F' for false: ";
+}
+
+bool ensureReadOnlyArg(util::Context& context, const ReadonlyOptions& options) {
+  return *parseReadOnlyValue(util::PromptUntilTrue(context, options.readOnly, assessReadOnly));
+}
+
+nlohmann::json readOnlyBody(const ReadonlyOptions& options, bool readOnly) {
+  nlohmann::json body = {{"requireClosedIndex", true},
+                         {"settings", {{"index", {{"blocks.write", readOnly}}}}}};
+  if (!options.repo.empty()) body["repositoryId"] = options.repo;
+  return body;
+}
+
+std::string readOnlyLabel(bool readOnly) {
+  return std::string("Setting access to ") + (readOnly ? "read only" : "read/write");
+}
+
+util::HttpRequest createReadOnlyRequest(util::Context& context, const ReadonlyOptions& options,
+                                        bool readOnly) {
+  return common::CreateRequest(context, options.auth, "POST", "repo/index/updateSettings",
+                               common::EncodeRequestBody(readOnlyBody(options, readOnly)));
+}
+
+void runReadonly(util::Context& context, const ReadonlyOptions& options) {
+  bool readOnly = ensureReadOnlyArg(context, options);
+  util::HttpRequest request = createReadOnlyRequest(context, options, readOnly);
+  util::HttpResponse response = common::SendRequest(context, request, readOnlyLabel(readOnly));
+  ReadOnlyResponse result;
+  common::ParseResponse(context, response, result);
+  context.err("Done\n");
+  context.err(common::PrettyPrintJSON(result) + "\n");
+}
 
 cli::Command readonlyCommand() {
   return {

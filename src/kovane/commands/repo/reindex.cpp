@@ -1,6 +1,14 @@
 #include "kovane/commands/repo/reindex.hpp"
 
+#include <fmt/format.h>
+
+#include "kovane/commands/common/json_writer.hpp"
+#include "kovane/commands/common/request.hpp"
+#include "kovane/commands/common/response.hpp"
+#include "kovane/commands/common/text.hpp"
 #include "kovane/commands/remote/auth_flag.hpp"
+#include "kovane/commands/repo/records.hpp"
+#include "kovane/util/console.hpp"
 
 namespace kovane::commands::repo {
 
@@ -13,7 +21,60 @@ ReindexOptions parseReindexOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runReindex(util::Context&, const ReindexOptions&) {}
+std::string assessRepoName(const std::string& value, std::uint8_t attempt) {
+  if (!common::IsBlank(value)) return {};
+  return attempt == 0 ? "Enter repository name: " : "Repository name can not be empty: ";
+}
+
+std::string assessBranches(const std::string& value, std::uint8_t attempt) {
+  if (!common::IsBlank(value)) return {};
+  return attempt == 0 ? "Enter comma separated list of branches: "
+                      : "List branches must contain at least one branch: ";
+}
+
+std::string trimBranchList(std::string_view typed) {
+  std::string joined;
+  bool first = true;
+  for (const std::string& piece : common::SplitAll(typed, ',')) {
+    if (!first) joined += ',';
+    joined += common::TrimSpace(piece);
+    first = false;
+  }
+  return joined;
+}
+
+void ensureRepoFlag(util::Context& context, ReindexOptions& options) {
+  if (!options.repo.empty()) return;
+  options.repo = util::PromptUntilTrue(context, "", assessRepoName);
+}
+
+void ensureBranchesFlag(util::Context& context, ReindexOptions& options) {
+  if (!options.branches.empty()) return;
+  options.branches = trimBranchList(util::PromptUntilTrue(context, "", assessBranches));
+}
+
+nlohmann::json reindexBody(const ReindexOptions& options) {
+  nlohmann::json body = {{"branches", options.branches}, {"repository", options.repo}};
+  if (options.initialize) body["initialize"] = true;
+  return body;
+}
+
+util::HttpRequest createNewRequest(util::Context& context, const ReindexOptions& options) {
+  return common::CreateRequest(context, options.auth, "POST", "repo/index/reindex",
+                               common::EncodeRequestBody(reindexBody(options)));
+}
+
+void runReindex(util::Context& context, const ReindexOptions& given) {
+  ReindexOptions options = given;
+  ensureRepoFlag(context, options);
+  ensureBranchesFlag(context, options);
+  util::HttpRequest request = createNewRequest(context, options);
+  util::HttpResponse response = common::SendRequest(context, request, "Reindexing");
+  ReindexResponse result;
+  common::ParseResponse(context, response, result);
+  context.err(fmt::format("Done {} nodes\n", result.numberReindexed));
+  context.err(common::PrettyPrintJSON(result) + "\n");
+}
 
 cli::Command reindexCommand() {
   return {

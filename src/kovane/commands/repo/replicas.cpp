@@ -1,6 +1,13 @@
 #include "kovane/commands/repo/replicas.hpp"
 
+#include <fmt/format.h>
+
+#include "kovane/commands/common/json_writer.hpp"
+#include "kovane/commands/common/request.hpp"
+#include "kovane/commands/common/response.hpp"
 #include "kovane/commands/remote/auth_flag.hpp"
+#include "kovane/commands/repo/records.hpp"
+#include "kovane/util/console.hpp"
 
 namespace kovane::commands::repo {
 
@@ -11,7 +18,54 @@ ReplicasOptions parseReplicasOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runReplicas(util::Context&, const ReplicasOptions&) {}
+std::optional<int> parseReplicaCount(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    // Anything above 99 is refused, so stop counting long before any overflow.
+    if (value <= 99) value = value * 10 + (c - '0');
+  }
+  if (negative || value < 1 || value > 99) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+std::string assessReplicas(const std::string& value, std::uint8_t attempt) {
+  if (value.empty())
+    return attempt == 0 ? "Enter number of replicas (1-99): " : "Number of replicas can not be empty: ";
+  if (parseReplicaCount(value)) return {};
+  return fmt::format("Not a valid number of replicas '{}'. Use whole numbers from 1 to 99: ", value);
+}
+
+int ensureReplicasNumberArg(util::Context& context, const ReplicasOptions& options) {
+  return *parseReplicaCount(util::PromptUntilTrue(context, options.replicas, assessReplicas));
+}
+
+nlohmann::json replicasBody(int replicas) {
+  return {{"settings", {{"index", {{"number_of_replicas", replicas}}}}}};
+}
+
+util::HttpRequest createReplicasRequest(util::Context& context, const ReplicasOptions& options,
+                                        int replicas) {
+  return common::CreateRequest(context, options.auth, "POST", "repo/index/updateSettings",
+                               common::EncodeRequestBody(replicasBody(replicas)));
+}
+
+void runReplicas(util::Context& context, const ReplicasOptions& options) {
+  int replicas = ensureReplicasNumberArg(context, options);
+  util::HttpRequest request = createReplicasRequest(context, options, replicas);
+  util::HttpResponse response =
+      common::SendRequest(context, request, fmt::format("Setting replicas number to {}", replicas));
+  ReplicasResponse result;
+  common::ParseResponse(context, response, result);
+  context.err("Done\n");
+  context.err(common::PrettyPrintJSON(result) + "\n");
+}
 
 cli::Command replicasCommand() {
   return {

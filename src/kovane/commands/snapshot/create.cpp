@@ -1,6 +1,10 @@
 #include "kovane/commands/snapshot/create.hpp"
 
+#include "kovane/commands/common/json_writer.hpp"
+#include "kovane/commands/common/request.hpp"
+#include "kovane/commands/common/response.hpp"
 #include "kovane/commands/remote/auth_flag.hpp"
+#include "kovane/commands/snapshot/records.hpp"
 
 namespace kovane::commands::snapshot {
 
@@ -11,7 +15,27 @@ CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runCreate(util::Context&, const CreateOptions&) {}
+nlohmann::json snapshotBody(const CreateOptions& options) {
+  nlohmann::json body = nlohmann::json::object();
+  if (!options.repo.empty()) body["repositoryId"] = options.repo;
+  return body;
+}
+
+util::HttpRequest createNewRequest(util::Context& context, const CreateOptions& options) {
+  return common::CreateRequest(context, options.auth, "POST", "repo/snapshot",
+                               common::EncodeRequestBody(snapshotBody(options)));
+}
+
+void runCreate(util::Context& context, const CreateOptions& options) {
+  util::HttpRequest request = createNewRequest(context, options);
+  util::HttpResponse response = common::SendRequest(context, request, "Creating snapshot");
+  Snapshot result;
+  common::ParseResponse(context, response, result);
+  // Any other state prints nothing: "Creating snapshot..." stays the last output.
+  if (result.state != "SUCCESS") return;
+  context.err("Done\n");
+  context.err(common::PrettyPrintJSON(result) + "\n");
+}
 
 cli::Command createCommand() {
   return {

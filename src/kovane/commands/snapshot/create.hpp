@@ -2,18 +2,24 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "kovane/cli/command.hpp"
 #include "kovane/util/context.hpp"
+#include "kovane/util/http_client.hpp"
 
 namespace kovane::commands::snapshot {
 
 struct CreateOptions {
-  std::string repo;
-  std::string auth;
+  std::string repo{};
+  std::string auth{};
 };
 
 CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed);
 void runCreate(util::Context& context, const CreateOptions& options);
 cli::Command createCommand();
+
+nlohmann::json snapshotBody(const CreateOptions& options);
+util::HttpRequest createNewRequest(util::Context& context, const CreateOptions& options);
 
 }  // namespace kovane::commands::snapshot

@@ -1,6 +1,17 @@
 #include "kovane/commands/snapshot/delete.hpp"
 
+#include <fmt/format.h>
+
+#include "kovane/commands/common/json_writer.hpp"
+#include "kovane/commands/common/request.hpp"
+#include "kovane/commands/common/response.hpp"
+#include "kovane/commands/common/text.hpp"
 #include "kovane/commands/remote/auth_flag.hpp"
+#include "kovane/commands/snapshot/before_date.hpp"
+#include "kovane/commands/snapshot/records.hpp"
+#include "kovane/commands/snapshot/snapshot_choice.hpp"
+#include "kovane/util/console.hpp"
+#include "kovane/util/process_exit.hpp"
 
 namespace kovane::commands::snapshot {
 
@@ -12,7 +23,64 @@ DeleteOptions parseDeleteOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runDelete(util::Context&, const DeleteOptions&) {}
+std::string assessBefore(const std::string& value, std::uint8_t attempt,
+                         std::chrono::system_clock::time_point now) {
+  if (!common::IsBlank(value)) return ParseBeforeDate(value) ? "" : "Not a valid date: ";
+  std::string example = FormatBeforeDateExample(now);
+  return attempt == 0 ? fmt::format("Enter date in the format {}: ", example)
+                      : fmt::format("Before date can not be empty. Format {}: ", example);
+}
+
+std::string assessSnapshotOrBefore(const std::string& value, std::uint8_t attempt) {
+  if (value.empty() && attempt == 0) return "Select by [N]ame or by [D]ate? ";
+  if (value == "N" || value == "n" || value == "D" || value == "d") return {};
+  return "Please type \"N\" for Name or \"D\" for Date: ";
+}
+
+void ensureBeforeFlag(util::Context& context, DeleteOptions& options) {
+  options.before = util::PromptUntilTrue(context, options.before,
+                                         [&context](const std::string& value, std::uint8_t attempt) {
+                                           return assessBefore(value, attempt, context.clock.now());
+                                         });
+}
+
+void ensureSnapshotOrBeforeFlag(util::Context& context, DeleteOptions& options) {
+  if (!options.snapshot.empty() || !options.before.empty()) return;
+  std::string choice = util::PromptUntilTrue(context, "", assessSnapshotOrBefore);
+  if (choice == "D" || choice == "d") {
+    ensureBeforeFlag(context, options);
+  } else {
+    ensureSnapshotFlag(context, options.snapshot, options.auth);
+  }
+}
+
+nlohmann::json deleteBody(const DeleteOptions& options) {
+  nlohmann::json body = nlohmann::json::object();
+  if (!options.before.empty()) {
+    auto date = ParseBeforeDate(options.before);
+    if (!date) throw util::ProcessExit(1, "Parsing failed " + options.before + "\n");
+    body["before"] = FormatMidnightUtc(*date);
+  }
+  if (!options.snapshot.empty()) body["snapshotNames"] = nlohmann::json::array({options.snapshot});
+  return body;
+}
+
+util::HttpRequest createDeleteRequest(util::Context& context, const DeleteOptions& options) {
+  // The body first: a malformed date ends the command before credentials are asked for.
+  std::string body = common::EncodeRequestBody(deleteBody(options));
+  return common::CreateRequest(context, options.auth, "POST", "repo/snapshot/delete", std::move(body));
+}
+
+void runDelete(util::Context& context, const DeleteOptions& given) {
+  DeleteOptions options = given;
+  ensureSnapshotOrBeforeFlag(context, options);
+  util::HttpRequest request = createDeleteRequest(context, options);
+  util::HttpResponse response = common::SendRequest(context, request, "Deleting snapshot(s)");
+  DeleteResult result;
+  common::ParseResponse(context, response, result);
+  context.err(fmt::format("{} Deleted\n", common::countOf(result.deletedSnapshots)));
+  context.err(common::PrettyPrintJSON(result) + "\n");
+}
 
 cli::Command deleteCommand() {
   return {

@@ -1,6 +1,10 @@
 #include "kovane/commands/snapshot/list.hpp"
 
+#include "kovane/commands/common/json_writer.hpp"
+#include "kovane/commands/common/request.hpp"
+#include "kovane/commands/common/response.hpp"
 #include "kovane/commands/remote/auth_flag.hpp"
+#include "kovane/commands/snapshot/records.hpp"
 
 namespace kovane::commands::snapshot {
 
@@ -10,7 +14,20 @@ ListOptions parseListOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runList(util::Context&, const ListOptions&) {}
+SnapshotList listSnapshots(util::Context& context, std::string_view authToken) {
+  util::HttpRequest request = common::CreateRequest(context, authToken, "GET", "repo/snapshot/list");
+  util::HttpResponse response = common::SendRequest(context, request, "Loading snapshots");
+  SnapshotList list;
+  common::ParseResponse(context, response, list);
+  context.err("Done\n");
+  return list;
+}
+
+void runList(util::Context& context, const ListOptions& options) {
+  SnapshotList list = listSnapshots(context, options.auth);
+  // The listing is the command's output: standard output, unlike every message.
+  context.out(common::PrettyPrintJSON(list) + "\n");
+}
 
 cli::Command listCommand() {
   return {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "kovane/cli/command.hpp"
 #include "kovane/util/context.hpp"
@@ -8,11 +9,15 @@
 namespace kovane::commands::snapshot {
 
 struct ListOptions {
-  std::string auth;
+  std::string auth{};
 };
 
 ListOptions parseListOptions(const cli::ParsedCommand& parsed);
 void runList(util::Context& context, const ListOptions& options);
 cli::Command listCommand();
+
+struct SnapshotList;
+// Loads the server's snapshots ("Loading snapshots...Done") and gives them.
+SnapshotList listSnapshots(util::Context& context, std::string_view authToken);
 
 }  // namespace kovane::commands::snapshot

@@ -1,0 +1,96 @@
+#include "kovane/commands/app/install_from_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+#include <cerrno>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "kovane/commands/common/json_writer.hpp"
+#include "kovane/commands/common/multipart_form.hpp"
+#include "kovane/commands/common/request.hpp"
+#include "kovane/commands/common/response.hpp"
+#include "kovane/util/process_exit.hpp"
+#include "kovane/util/unique_fd.hpp"
+
+namespace kovane::commands::app {
+namespace {
+
+// The whole file, or the reason it cannot be had in `error`.
+bool readWholeFile(const std::filesystem::path& path, std::string& contents, std::string& error) {
+  util::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) {
+    error = std::strerror(errno);
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    error = std::strerror(EISDIR);
+    return false;
+  }
+  char buffer[1 << 16];
+  while (true) {
+    ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error = std::strerror(errno);
+      return false;
+    }
+    contents.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
+
+std::filesystem::path resolveFromCurrentFolder(util::Context& context, const std::string& path) {
+  std::filesystem::path given(path);
+  return given.is_absolute() ? given : context.paths.currentFolder() / given;
+}
+
+util::HttpRequest createInstallRequest(util::Context& context, std::string_view authToken,
+                                       const std::string& file, const std::string& url) {
+  if (!file.empty()) {
+    std::string contents;
+    std::string error;
+    if (!readWholeFile(resolveFromCurrentFolder(context, file), contents, error))
+      throw util::ProcessExit(1, fmt::format("Unable to read application file '{}': {}\n", file, error));
+    common::MultipartForm form;
+    form.addFile("file", std::filesystem::path(file).filename().string(), contents);
+    form.close();
+    util::HttpRequest request = common::CreateRequest(context, authToken, "POST", "app/install", form.body());
+    request.setHeader("Content-Type", form.contentType());
+    return request;
+  }
+  if (!url.empty()) {
+    util::HttpRequest request = common::CreateRequest(context, authToken, "POST", "app/installUrl",
+                                                      common::EncodeRequestBody({{"URL", url}}));
+    request.setHeader("Content-Type", "application/json");
+    return request;
+  }
+  // No command gets here: the choice of file or URL always gives one of them.
+  throw util::ProcessExit(1, "Either file or URL is required\n");
+}
+
+InstallResult installApp(util::Context& context, std::string_view authToken, const std::string& file,
+                         const std::string& url) {
+  util::HttpRequest request = createInstallRequest(context, authToken, file, url);
+  util::HttpResponse response = common::SendRequest(context, request, "Installing");
+  InstallResult result;
+  common::ParseResponse(context, response, result);
+  context.err(result.Failure.empty() ? std::string("Done\n") : result.Failure + "\n");
+  context.err(common::PrettyPrintJSON(result) + "\n");
+  return result;
+}
+
+InstallResult InstallFromFile(util::Context& context, std::string_view authToken, const std::string& file) {
+  return installApp(context, authToken, file, "");
+}
+
+}  // namespace kovane::commands::app

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "kovane/commands/common/record.hpp"
+#include "kovane/commands/common/timestamp.hpp"
+
+namespace kovane::commands::app {
+
+struct Application {
+  std::string DisplayName{};
+  std::string Key{};
+  bool Deletable = false;
+  bool Editable = false;
+  bool Local = false;
+  std::string MaxSystemVersion{};
+  std::string MinSystemVersion{};
+  common::Timestamp ModifiedTime{};
+  std::string State{};
+  std::string Url{};
+  std::string VendorName{};
+  std::string VendorUrl{};
+  std::string Version{};
+  KOVANE_FIELDS(Application, DisplayName, Key, Deletable, Editable, Local, MaxSystemVersion, MinSystemVersion,
+                ModifiedTime, State, Url, VendorName, VendorUrl, Version)
+};
+
+struct ApplicationInstalled {
+  app::Application Application{};
+  KOVANE_FIELDS(ApplicationInstalled, Application)
+};
+
+// The server's answer to an install; `Failure` is empty on success.
+struct InstallResult {
+  ApplicationInstalled ApplicationInstalledJson{};
+  std::string Failure{};
+  KOVANE_FIELDS(InstallResult, ApplicationInstalledJson, Failure)
+};
+
+}  // namespace kovane::commands::app

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "kovane/commands/common/duration.hpp"
+#include "kovane/commands/common/json_writer.hpp"
+#include "kovane/commands/common/task.hpp"
+#include "kovane/util/context.hpp"
+
+namespace kovane::commands::common {
+
+// What a command prints once its server task has ended, on standard error: for
+// a failed task `failedPrefix` and the task's progress info as one line, for a
+// finished one the line `finishedLine` makes of the elapsed time ("1m5s"), for
+// a task given up on no line at all; then the record in every case.
+template <class T>
+void PrintTaskOutcome(util::Context& context, const TaskStatus& status, std::string_view failedPrefix,
+                      const std::function<std::string(const std::string& elapsed)>& finishedLine,
+                      const T& record) {
+  if (status.State == "FAILED") {
+    context.err(std::string(failedPrefix) + status.Progress.Info + "\n");
+  } else if (status.State == "FINISHED") {
+    context.err(finishedLine(FormatDuration(TimeFromNow(context, status.StartTime))));
+  }
+  context.err(PrettyPrintJSON(record) + "\n");
+}
+
+}  // namespace kovane::commands::common

@@ -1,0 +1,26 @@
+#include "kovane/commands/snapshot/snapshot_choice.hpp"
+
+#include "kovane/commands/snapshot/list.hpp"
+#include "kovane/commands/snapshot/records.hpp"
+#include "kovane/util/process_exit.hpp"
+#include "kovane/util/prompts.hpp"
+
+namespace kovane::commands::snapshot {
+
+std::vector<std::string> getSnapshotNames(const SnapshotList& list) {
+  std::vector<std::string> names;
+  if (list.results) {
+    for (const Snapshot& entry : *list.results) names.push_back(entry.name);
+  }
+  return names;
+}
+
+void ensureSnapshotFlag(util::Context& context, std::string& snapshot, const std::string& auth) {
+  if (!snapshot.empty()) return;
+  std::vector<std::string> names = getSnapshotNames(listSnapshots(context, auth));
+  if (names.empty()) throw util::ProcessExit(0, "No existing snapshots found\n");
+  util::Selection selection = util::PromptSelect(context, "Select snapshot to restore", names, "", 7);
+  snapshot = selection.ok() ? selection.choice : std::string{};
+}
+
+}  // namespace kovane::commands::snapshot
