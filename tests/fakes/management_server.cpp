@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "kovane/commands/common/timestamp.hpp"
+
 namespace kovane::testing {
 namespace {
 
@@ -96,7 +98,7 @@ TaskStep TaskStep::waiting(const std::string& startTime) {
 }
 
 TaskStep TaskStep::running(unsigned current, unsigned total, const std::string& info) {
-  return TaskStep{statusOf("RUNNING", "2021-03-04T05:06:07Z", current, total, info)};
+  return TaskStep{statusOf("RUNNING", "", current, total, info)};
 }
 
 TaskStep TaskStep::finished(const std::string& result, const std::string& startTime) {
@@ -104,13 +106,14 @@ TaskStep TaskStep::finished(const std::string& result, const std::string& startT
 }
 
 TaskStep TaskStep::failed(const std::string& info) {
-  return TaskStep{statusOf("FAILED", "2021-03-04T05:06:07Z", 0, 0, info)};
+  return TaskStep{statusOf("FAILED", "", 0, 0, info)};
 }
 
 struct ManagementServer::State {
   struct Task {
     std::vector<TaskStep> steps;
     std::size_t next = 0;
+    std::chrono::system_clock::time_point startedAt = std::chrono::system_clock::now();
   };
 
   httplib::Server server;
@@ -136,6 +139,9 @@ struct ManagementServer::State {
         ++scripted.next;
         nlohmann::json status = scripted.steps[index].status;
         if (status.is_object() && !status.contains("id")) status["id"] = task->first;
+        if (status.is_object() && status.value("startTime", "x").empty()) {
+          status["startTime"] = commands::common::Timestamp::fromTimePoint(scripted.startedAt).text();
+        }
         return Reply::json(status);
       }
       auto route = routes.find({request.method, request.path});
@@ -155,6 +161,8 @@ ManagementServer::ManagementServer(int port) : state_(std::make_shared<State>())
     for (const auto& [name, value] : in.params) request.query.emplace(name, value);
     for (const auto& [name, value] : in.headers) request.headers.emplace_back(lower(name), value);
     request.body = in.body;
+    for (const auto& [name, part] : in.files)
+      request.formParts.push_back({part.name, part.filename, part.content_type, part.content});
     Reply reply = state->answer(request);
     if (reply.delay.count() > 0) std::this_thread::sleep_for(reply.delay);
     out.status = reply.status;
@@ -225,6 +233,7 @@ std::string ManagementServer::onTask(const std::string& method, const std::strin
     if (auto state = weak.lock()) {
       std::lock_guard lock(state->mutex);
       state->tasks[id].next = 0;
+      state->tasks[id].startedAt = std::chrono::system_clock::now();
     }
     return Reply::json({{"taskId", id}});
   });

@@ -18,6 +18,14 @@
 
 namespace kovane::testing {
 
+// One part of a multipart/form-data body.
+struct FormPart {
+  std::string name;
+  std::string fileName;
+  std::string contentType;
+  std::string contents;
+};
+
 // A request as the server received it.
 struct RecordedRequest {
   std::string method;
@@ -27,7 +35,9 @@ struct RecordedRequest {
   std::multimap<std::string, std::string> query;
   // Header names in lower case, sorted by name.
   std::vector<std::pair<std::string, std::string>> headers;
+  // Empty for a multipart/form-data request, whose parts the server decodes.
   std::string body;
+  std::vector<FormPart> formParts;
 
   // The first header of that name (any letter case), else nullopt.
   std::optional<std::string> header(const std::string& name) const;
@@ -62,12 +72,12 @@ using Handler = std::function<Reply(const RecordedRequest& request)>;
 struct TaskStep {
   nlohmann::json status;
 
-  // startTime is RFC 3339 text; the default is far in the future, so that a
-  // waiting task never times out unless a test asks for it.
-  static TaskStep waiting(const std::string& startTime = "2999-01-01T00:00:00Z");
+  // startTime is RFC 3339 text; the empty text stands for the moment the task
+  // was started (its starting request, or its creation), as a real server reports.
+  static TaskStep waiting(const std::string& startTime = "");
   static TaskStep running(unsigned current, unsigned total, const std::string& info = "");
   // `result` is the task's result as JSON text, carried in progress.info.
-  static TaskStep finished(const std::string& result, const std::string& startTime = "2021-03-04T05:06:07Z");
+  static TaskStep finished(const std::string& result, const std::string& startTime = "");
   static TaskStep failed(const std::string& info);
   // Replaces the status answered for this step (e.g. an odd state or a bad timestamp).
   static TaskStep raw(nlohmann::json status) { return TaskStep{std::move(status)}; }
