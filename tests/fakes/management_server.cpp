@@ -105,9 +105,7 @@ TaskStep TaskStep::finished(const std::string& result, const std::string& startT
   return TaskStep{statusOf("FINISHED", startTime, 1, 1, result)};
 }
 
-TaskStep TaskStep::failed(const std::string& info) {
-  return TaskStep{statusOf("FAILED", "", 0, 0, info)};
-}
+TaskStep TaskStep::failed(const std::string& info) { return TaskStep{statusOf("FAILED", "", 0, 0, info)}; }
 
 struct ManagementServer::State {
   struct Task {

@@ -1,5 +1,13 @@
 #include "kovane/commands/dump/create.hpp"
 
+#include <algorithm>
+
+#include "kovane/commands/common/duration.hpp"
+#include "kovane/commands/common/json_writer.hpp"
+#include "kovane/commands/common/request.hpp"
+#include "kovane/commands/common/task.hpp"
+#include "kovane/commands/dump/dump_name.hpp"
+#include "kovane/commands/dump/dump_records.hpp"
 #include "kovane/commands/remote/auth_flag.hpp"
 
 namespace kovane::commands::dump {
@@ -14,7 +22,39 @@ CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runCreate(util::Context&, const CreateOptions&) {}
+namespace {
+
+// The skip-versions text switches the version history off unless it reads as "false".
+bool includesVersions(const std::string& skipVersions) {
+  static constexpr std::string_view falseValues[] = {"0",     "f", "F",  "false", "False",
+                                                     "FALSE", "n", "no", "No",    "NO"};
+  return std::find(std::begin(falseValues), std::end(falseValues), skipVersions) != std::end(falseValues);
+}
+
+}  // namespace
+
+util::HttpRequest createNewRequest(util::Context& context, const CreateOptions& options,
+                                   const std::string& name) {
+  nlohmann::json body = {{"name", name}};
+  if (!options.skipVersions.empty()) body["includeVersions"] = includesVersions(options.skipVersions);
+  if (!options.maxVersionAge.empty()) body["maxAge"] = options.maxVersionAge;
+  if (!options.maxVersions.empty()) body["maxVersions"] = options.maxVersions;
+  return common::CreateRequest(context, options.auth, "POST", "system/dump", common::EncodeRequestBody(body));
+}
+
+void runCreate(util::Context& context, const CreateOptions& options) {
+  std::string name = ensureNameFlag(context, options.name, true);
+  util::HttpRequest request = createNewRequest(context, options, name);
+  NewDumpResponse result;
+  common::TaskStatus status = common::RunTask(context, request, "Creating dump", result);
+  if (status.State == "FAILED") {
+    context.err("Failed to dump repository: " + status.Progress.Info + "\n");
+  } else if (status.State == "FINISHED") {
+    context.err("Dumped " + std::to_string(common::countOf(result.repositories)) + " repositories in " +
+                common::FormatDuration(common::TimeFromNow(context, status.StartTime)) + ":\n");
+  }
+  context.err(common::PrettyPrintJSON(result) + "\n");
+}
 
 cli::Command createCommand() {
   return {

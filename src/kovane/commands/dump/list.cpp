@@ -1,5 +1,6 @@
 #include "kovane/commands/dump/list.hpp"
 
+#include "kovane/commands/dump/dump_name.hpp"
 #include "kovane/commands/remote/auth_flag.hpp"
 
 namespace kovane::commands::dump {
@@ -10,7 +11,11 @@ ListOptions parseListOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runList(util::Context&, const ListOptions&) {}
+void runList(util::Context& context, const ListOptions&) {
+  std::string out;
+  for (const std::string& name : listExistingDumpNames(context)) out += name + "\n";
+  context.err(out);
+}
 
 cli::Command listCommand() {
   return {

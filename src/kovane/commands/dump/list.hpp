@@ -8,7 +8,7 @@
 namespace kovane::commands::dump {
 
 struct ListOptions {
-  std::string auth;
+  std::string auth{};
 };
 
 ListOptions parseListOptions(const cli::ParsedCommand& parsed);

@@ -1,6 +1,14 @@
 #include "kovane/commands/dump/load.hpp"
 
+#include "kovane/commands/common/duration.hpp"
+#include "kovane/commands/common/json_writer.hpp"
+#include "kovane/commands/common/request.hpp"
+#include "kovane/commands/common/task.hpp"
+#include "kovane/commands/dump/dump_name.hpp"
+#include "kovane/commands/dump/dump_records.hpp"
+#include "kovane/commands/remote/auth.hpp"
 #include "kovane/commands/remote/auth_flag.hpp"
+#include "kovane/util/prompts.hpp"
 
 namespace kovane::commands::dump {
 
@@ -14,7 +22,40 @@ LoadOptions parseLoadOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runLoad(util::Context&, const LoadOptions&) {}
+util::HttpRequest createLoadRequest(util::Context& context, const LoadOptions& options,
+                                    const std::string& name) {
+  nlohmann::json body = {{"name", name}};
+  if (options.upgrade) body["upgrade"] = true;
+  return common::CreateRequest(context, options.auth, "POST", "system/load", common::EncodeRequestBody(body));
+}
+
+void runLoad(util::Context& context, const LoadOptions& options) {
+  if (!options.assumeYes &&
+      !util::PromptBool(
+          context,
+          "WARNING: This will delete all existing repositories that also present in the system-dump. "
+          "Continue ?",
+          false)) {
+    return;
+  }
+  std::string name = ensureNameFlag(context, options.name, false);
+  util::HttpRequest request = createLoadRequest(context, options, name);
+  common::TaskParams params;
+  if (!options.newAuth.empty()) {
+    remote::Credentials credentials = remote::EnsureAuth(context, options.newAuth);
+    params["user"] = credentials.user;
+    params["pass"] = credentials.password;
+  }
+  LoadDumpResponse result;
+  common::TaskStatus status = common::RunTaskWithParams(context, request, "Loading dump", result, params);
+  if (status.State == "FAILED") {
+    context.err("Failed to load dump: " + status.Progress.Info + "\n");
+  } else if (status.State == "FINISHED") {
+    context.err("Loaded " + std::to_string(common::countOf(result.repositories)) + " repositories in " +
+                common::FormatDuration(common::TimeFromNow(context, status.StartTime)) + ":\n");
+  }
+  context.err(common::PrettyPrintJSON(result) + "\n");
+}
 
 cli::Command loadCommand() {
   return {

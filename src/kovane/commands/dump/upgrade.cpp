@@ -1,5 +1,11 @@
 #include "kovane/commands/dump/upgrade.hpp"
 
+#include "kovane/commands/common/duration.hpp"
+#include "kovane/commands/common/json_writer.hpp"
+#include "kovane/commands/common/request.hpp"
+#include "kovane/commands/common/task.hpp"
+#include "kovane/commands/dump/dump_name.hpp"
+#include "kovane/commands/dump/dump_records.hpp"
 #include "kovane/commands/remote/auth_flag.hpp"
 
 namespace kovane::commands::dump {
@@ -11,7 +17,30 @@ UpgradeOptions parseUpgradeOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runUpgrade(util::Context&, const UpgradeOptions&) {}
+util::HttpRequest createUpgradeRequest(util::Context& context, const UpgradeOptions& options,
+                                       const std::string& name) {
+  nlohmann::json body = {{"name", name}};
+  return common::CreateRequest(context, options.auth, "POST", "system/upgrade",
+                               common::EncodeRequestBody(body));
+}
+
+void runUpgrade(util::Context& context, const UpgradeOptions& options) {
+  std::string name = ensureNameFlag(context, options.name, false);
+  util::HttpRequest request = createUpgradeRequest(context, options, name);
+  UpgradeResult result;
+  common::TaskStatus status = common::RunTask(context, request, "Upgrading dump", result);
+  if (status.State == "FAILED") {
+    context.err("Failed to upgrade dump: " + status.Progress.Info + "\n");
+  } else if (status.State == "FINISHED") {
+    if (result.initialVersion == result.upgradedVersion) {
+      context.err("You already have the latest version '" + result.initialVersion + "'\n");
+    } else {
+      context.err("Upgraded from version '" + result.initialVersion + "' to '" + result.upgradedVersion +
+                  "' in " + common::FormatDuration(common::TimeFromNow(context, status.StartTime)) + "\n");
+    }
+  }
+  context.err(common::PrettyPrintJSON(result) + "\n");
+}
 
 cli::Command upgradeCommand() {
   return {

@@ -29,7 +29,7 @@ struct InfoResponse {
 };
 
 struct InfoOptions {
-  std::string auth;
+  std::string auth{};
 };
 
 InfoOptions parseInfoOptions(const cli::ParsedCommand& parsed);

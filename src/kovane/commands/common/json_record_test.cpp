@@ -1,0 +1,170 @@
+// Decoding and printing of records, as every answer of the system goes through them.
+#include <gtest/gtest.h>
+
+#include "kovane/commands/common/json_reader.hpp"
+#include "kovane/commands/common/json_writer.hpp"
+#include "kovane/commands/common/task.hpp"
+
+namespace kovane::commands::common {
+namespace {
+
+struct Entry {
+  std::string Id{};
+  List<std::string> Branches{};
+  KOVANE_FIELDS(Entry, Id, Branches)
+};
+
+struct Sample {
+  std::string name{};
+  std::uint32_t count{};
+  std::int64_t delta{};
+  bool failed{};
+  Timestamp when{};
+  List<Entry> entries{};
+  std::map<std::string, std::string> labels{};
+  nlohmann::json extra{};
+  KOVANE_FIELDS(Sample, name, count, delta, failed, when, entries, labels, extra)
+};
+
+TEST(DecodeJson, MatchesKeysWithoutRegardToCaseAtEveryLevelAndIgnoresUnknownOnes) {
+  Sample sample;
+  std::string error = DecodeJson(
+      R"({"NAME":"n","Count":3,"unknown":{"deep":[1,2,{"x":null}]},"ENTRIES":[{"id":"a","bRaNcHeS":["x","y"]}],
+          "When":"2019-03-05T00:00:00.5Z","labels":{"B":"2","a":"1"},"extra":{"k":[true,null,1.5]}})",
+      sample);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(sample.name, "n");
+  EXPECT_EQ(sample.count, 3u);
+  EXPECT_EQ(sample.when.text(), "2019-03-05T00:00:00.5Z");
+  ASSERT_TRUE(sample.entries);
+  ASSERT_EQ(sample.entries->size(), 1u);
+  EXPECT_EQ((*sample.entries)[0].Id, "a");
+  EXPECT_EQ((*sample.entries)[0].Branches, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(sample.labels, (std::map<std::string, std::string>{{"B", "2"}, {"a", "1"}}));
+  EXPECT_EQ(sample.extra, nlohmann::json::parse(R"({"k":[true,null,1.5]})"));
+}
+
+TEST(DecodeJson, ExactKeyWinsOverCaseInsensitiveMatchAndLaterKeysOverEarlier) {
+  struct Pair {
+    std::string id{};
+    std::string ID{};
+    KOVANE_FIELDS(Pair, id, ID)
+  } pair;
+  ASSERT_EQ(DecodeJson(R"({"ID":"upper","id":"lower","Id":"mixed"})", pair), "");
+  EXPECT_EQ(pair.ID, "upper");
+  EXPECT_EQ(pair.id, "mixed");
+}
+
+TEST(DecodeJson, NullLeavesValuesAndMakesListsAbsent) {
+  Sample sample;
+  sample.name = "kept";
+  sample.entries.emplace();
+  ASSERT_EQ(DecodeJson(R"({"name":null,"entries":null,"count":null})", sample), "");
+  EXPECT_EQ(sample.name, "kept");
+  EXPECT_FALSE(sample.entries);
+  ASSERT_EQ(DecodeJson(R"({"entries":[]})", sample), "");
+  ASSERT_TRUE(sample.entries);
+  EXPECT_TRUE(sample.entries->empty());
+}
+
+TEST(DecodeJson, ReadsOnlyTheFirstValue) {
+  TaskResponse response;
+  EXPECT_EQ(DecodeJson(R"({"taskId":"1"} trailing {"taskId":"2"})", response), "");
+  EXPECT_EQ(response.TaskId, "1");
+}
+
+TEST(DecodeJson, ReportsWrongShapesTypesAndSyntax) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"", "syntax error"},
+      {"<html>", "syntax error"},
+      {R"({"name":"x",)", "syntax error"},
+      {"[1,2]", "cannot decode array into the value of type object"},
+      {R"({"name":5})", "cannot decode number 5 into name of type string"},
+      {R"({"count":-1})", "cannot decode number -1 into count of type uint32"},
+      {R"({"count":4294967296})", "cannot decode number 4294967296 into count of type uint32"},
+      {R"({"count":1.5})", "cannot decode number 1.5 into count of type uint32"},
+      {R"({"failed":"yes"})", "cannot decode string into failed of type bool"},
+      {R"({"entries":{"Id":"a"}})", "cannot decode object into entries of type list"},
+      {R"({"entries":[{"Id":"a"},{"Branches":[7]}]})",
+       "cannot decode number 7 into entries[1].Branches[0] of type string"},
+      {R"({"when":"2019-03-05"})", "parsing time \"2019-03-05\" as RFC 3339"},
+      {R"({"when":1551744000})", "cannot decode number 1551744000 into when of type timestamp"},
+      // A syntax error after a type error is the one reported.
+      {R"({"name":5,)", "syntax error"},
+  };
+  for (const Case& c : cases) {
+    Sample sample;
+    std::string error = DecodeJson(c.text, sample);
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave: " << error;
+  }
+}
+
+TEST(PrettyPrintJSON, WritesFieldsInDeclaredOrderIndentedByFourBlanks) {
+  Sample sample;
+  sample.name = "a<b>&c \"q\" \\ \n\t\x01 \xe2\x80\xa8 \xff é";
+  sample.count = 4294967295u;
+  sample.delta = -5;
+  sample.entries = std::vector<Entry>{{"x", std::nullopt}, {"y", std::vector<std::string>{}}};
+  sample.labels = {{"z", "1"}, {"a", "2"}};
+  sample.extra = nlohmann::json::parse(R"({"b":[1,2.5,1e-7,1e21],"a":{}})");
+  EXPECT_EQ(PrettyPrintJSON(sample),
+            "{\n"
+            "    \"name\": \"a\\u003cb\\u003e\\u0026c \\\"q\\\" \\\\ \\n\\t\\u0001 \\u2028 \\ufffd é\",\n"
+            "    \"count\": 4294967295,\n"
+            "    \"delta\": -5,\n"
+            "    \"failed\": false,\n"
+            "    \"when\": \"0001-01-01T00:00:00Z\",\n"
+            "    \"entries\": [\n"
+            "        {\n"
+            "            \"Id\": \"x\",\n"
+            "            \"Branches\": null\n"
+            "        },\n"
+            "        {\n"
+            "            \"Id\": \"y\",\n"
+            "            \"Branches\": []\n"
+            "        }\n"
+            "    ],\n"
+            "    \"labels\": {\n"
+            "        \"a\": \"2\",\n"
+            "        \"z\": \"1\"\n"
+            "    },\n"
+            "    \"extra\": {\n"
+            "        \"a\": {},\n"
+            "        \"b\": [\n"
+            "            1,\n"
+            "            2.5,\n"
+            "            1e-7,\n"
+            "            1e+21\n"
+            "        ]\n"
+            "    }\n"
+            "}\n");
+}
+
+TEST(PrettyPrintJSON, ReportsValuesThatCannotBeEncoded) {
+  EXPECT_EQ(PrettyPrintJSON(nlohmann::json(std::nan(""))), "Not a valid JSON: unsupported value: NaN");
+}
+
+TEST(EncodeRequestBody, IsCompactWithSortedKeysEscapesAndOneLineEnd) {
+  nlohmann::json body = {{"name", "a<b"}, {"includeVersions", false}, {"maxAge", "3"}, {"Z", nullptr}};
+  EXPECT_EQ(EncodeRequestBody(body),
+            "{\"Z\":null,\"includeVersions\":false,\"maxAge\":\"3\",\"name\":\"a\\u003cb\"}\n");
+}
+
+TEST(RecordRoundTrip, TaskStatusPrintsWhatItRead) {
+  TaskStatus status;
+  ASSERT_EQ(DecodeJson(R"({"id":"7","state":"FINISHED","startTime":"2021-03-04T05:06:07.120+01:00",
+                           "progress":{"current":2,"total":3,"info":"{\"a\":1}"}})",
+                       status),
+            "");
+  EXPECT_EQ(
+      EncodeCompact(status),
+      R"({"Id":"7","Description":"","Name":"","State":"FINISHED","Application":"","User":"",)"
+      R"("StartTime":"2021-03-04T05:06:07.12+01:00","Progress":{"Current":2,"Total":3,"Info":"{\"a\":1}"}})");
+}
+
+}  // namespace
+}  // namespace kovane::commands::common
