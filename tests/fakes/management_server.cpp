@@ -205,6 +205,11 @@ void ManagementServer::requireAuth(const std::string& user, const std::string& p
   state_->credentials = std::make_pair(user, password);
 }
 
+void ManagementServer::allowAnyAuth() {
+  std::lock_guard lock(state_->mutex);
+  state_->credentials.reset();
+}
+
 void ManagementServer::on(const std::string& method, const std::string& path, Handler handler) {
   std::lock_guard lock(state_->mutex);
   state_->routes[{method, path}] = std::move(handler);

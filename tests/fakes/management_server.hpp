@@ -99,6 +99,8 @@ class ManagementServer {
   // Only these Basic credentials are accepted; other requests get 401 with an
   // error body. Without a call every request is accepted.
   void requireAuth(const std::string& user, const std::string& password);
+  // Accepts every request again, whatever its credentials.
+  void allowAnyAuth();
 
   // Routes are matched by method and exact path ("/repo/list"). A later
   // registration for the same route replaces the earlier one.
