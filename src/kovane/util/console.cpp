@@ -9,6 +9,8 @@ std::string promptLoop(Context& context, std::string value, const Assess& assess
   std::string current = std::move(value);
   std::uint8_t attempt = 0;
   std::string message = assess(current, attempt);
+  std::unique_ptr<RawMode> quiet;
+  if (secret && !message.empty()) quiet = context.terminal.enterNoEchoMode();
   while (!message.empty()) {
     context.err(message);
     auto line = secret ? context.terminal.readSecretLine() : context.terminal.readLine();

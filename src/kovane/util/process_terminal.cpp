@@ -39,9 +39,9 @@ class ProcessRawMode : public RawMode {
   TerminalMode mode_;
 };
 
-class SecretMode : public RawMode {
+class NoEchoMode : public RawMode {
  public:
-  SecretMode(int fd, const termios& saved, const termios& quiet) : mode_(fd, saved, quiet, false) {}
+  NoEchoMode(int fd, const termios& saved, const termios& quiet) : mode_(fd, saved, quiet, false) {}
 
  private:
   TerminalMode mode_;
@@ -157,15 +157,20 @@ std::optional<std::string> ProcessTerminal::readLine() {
 }
 
 std::optional<std::string> ProcessTerminal::readSecretLine() {
+  auto quiet = enterNoEchoMode();
+  return readLine();
+}
+
+std::unique_ptr<RawMode> ProcessTerminal::enterNoEchoMode() {
   flush();
   termios saved{};
-  if (!isTerminal(Stream::In) || ::tcgetattr(descriptor(Stream::In), &saved) != 0) return readLine();
+  int in = descriptor(Stream::In);
+  if (!isTerminal(Stream::In) || ::tcgetattr(in, &saved) != 0) return std::make_unique<NoRawMode>();
   termios quiet = saved;
   quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   // The line end is still echoed, so that what follows starts on a new line.
   quiet.c_lflag |= ECHONL;
-  SecretMode mode(descriptor(Stream::In), saved, quiet);
-  return readLine();
+  return std::make_unique<NoEchoMode>(in, saved, quiet);
 }
 
 std::unique_ptr<RawMode> ProcessTerminal::enterRawMode() { return enterRawMode(true); }

@@ -30,6 +30,7 @@ class ProcessTerminal : public Terminal {
   bool colourEnabled() const override { return colour_; }
   std::optional<std::string> readLine() override;
   std::optional<std::string> readSecretLine() override;
+  std::unique_ptr<RawMode> enterNoEchoMode() override;
   std::unique_ptr<RawMode> enterRawMode() override;
   std::unique_ptr<RawMode> enterRawModeShowingCursor() override;
   std::optional<unsigned char> readByte() override;

@@ -15,8 +15,8 @@ enum class Stream { In, Out, Err };
 // can tell it apart and refuse it instead of working on a silently cut text.
 inline constexpr std::size_t maxLineLength = 64 * 1024;
 
-// Held while the terminal reads keys one at a time without echo; the destructor
-// restores the mode that was in force before.
+// Held while the terminal reads keys one at a time without echo (or reads lines
+// without echo); the destructor restores the mode that was in force before.
 class RawMode {
  public:
   virtual ~RawMode() = default;
@@ -42,6 +42,9 @@ class Terminal {
   virtual std::optional<std::string> readLine() = 0;
   // As readLine, without echo when standard input is a terminal.
   virtual std::optional<std::string> readSecretLine() = 0;
+  // Keeps echo off on a terminal until released, so that a secret typed ahead
+  // of its question is not shown either; lines are still read whole.
+  virtual std::unique_ptr<RawMode> enterNoEchoMode() { return std::make_unique<RawMode>(); }
 
   // Keys one byte at a time, without echo, the cursor hidden until released.
   virtual std::unique_ptr<RawMode> enterRawMode() = 0;

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "e2e/prompt_driver.hpp"
+
+namespace kovane::testing {
+namespace {
+
+const std::string hideCursor = "\x1b[?25l";
+const std::string showCursor = "\x1b[?25h";
+const std::string qMark = "\x1b[1;92m?\x1b[0m ";
+const std::string hint = "  \x1b[36m[Use arrows to move, type to filter]\x1b[0m\r\n";
+
+std::string focused(const std::string& option) { return "\x1b[1;36m> " + option + "\x1b[0m\r\n"; }
+std::string other(const std::string& option) { return "\x1b[1;39m  " + option + "\x1b[0m\r\n"; }
+std::string answered(const std::string& message, const std::string& answer) {
+  return qMark + "\x1b[1m" + message + "\x1b[0m \x1b[36m" + answer + "\x1b[0m\r\n";
+}
+
+class SelectPromptTest : public PromptDriverTest {
+ protected:
+  std::unique_ptr<PtySession> startGreek() {
+    return start({"select", "Pick one", "--default", "beta", "alpha", "beta", "gamma"});
+  }
+};
+
+TEST_F(SelectPromptTest, DrawsTheListInRawModeAndAnswersTheDefault) {
+  auto session = startGreek();
+  ASSERT_TRUE(session->waitFor("gamma\x1b[0m\r\n")) << session->output();
+  EXPECT_EQ(session->output(), hideCursor + qMark + "\x1b[1mPick one\x1b[0m" + hint + other("alpha") +
+                                   focused("beta") + other("gamma"));
+  termios raw = session->terminalModes();
+  EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG));
+
+  session->send("\r");
+  EXPECT_EQ(session->wait(), 0);
+  EXPECT_EQ(session->error(), "answer: beta\n");
+  EXPECT_EQ(session->output(), hideCursor + qMark + "\x1b[1mPick one\x1b[0m" + hint + other("alpha") +
+                                   focused("beta") + other("gamma") + "\r\x1b[4A\x1b[J" +
+                                   answered("Pick one", "beta") + showCursor);
+  expectModesRestored(*session);
+}
+
+TEST_F(SelectPromptTest, KeysAsTheTerminalSendsThem) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"down arrow", {"\x1b[B"}, "gamma"},
+      {"down arrow in application mode", {"\x1bOB"}, "gamma"},
+      {"up arrow wraps", {"\x1b[A", "\x1bOA"}, "gamma"},
+      {"down arrow wraps", {"\x1b[B", "\x1b[B"}, "alpha"},
+      {"ctrl+n and ctrl+p", {"\x0e", "\x0e", "\x10", "\x10", "\x10"}, "alpha"},
+      {"esc then j and k", {"\x1b", "j", "j", "k", "k", "k"}, "alpha"},
+      {"esc twice leaves vi mode", {"\x1b", "\x1b", "p"}, "alpha"},
+      {"filter", {"a", "m"}, "gamma"},
+      {"backspace 127", {"g", "z", "\x7f", "\x7f", "\x7f", "h"}, "alpha"},
+      {"backspace 8", {"b", "x", "\x08"}, "beta"},
+      {"ctrl+w clears the filter", {"x", "y", "\x17", "\x1b[A"}, "gamma"},
+      {"ctrl+x clears the filter", {"g", "\x18", "\x1b[B"}, "beta"},
+      {"other keys change nothing", {"\t", "\x1b[C", "\x1b[3~"}, "beta"},
+  };
+  for (const Case& c : cases) {
+    auto session = startGreek();
+    ASSERT_TRUE(session->waitFor("gamma")) << c.name;
+    typeKeys(*session, c.keys);
+    session->send("\r");
+    EXPECT_EQ(session->wait(), 0) << c.name;
+    EXPECT_EQ(session->error(), "answer: " + c.answer + "\n") << c.name;
+    EXPECT_TRUE(session->output().ends_with(answered("Pick one", c.answer) + showCursor)) << c.name;
+    expectModesRestored(*session);
+  }
+}
+
+TEST_F(SelectPromptTest, EnterLineFeedAndCtrlDAccept) {
+  for (const char* accept : {"\r", "\n", "\x04"}) {
+    auto session = startGreek();
+    ASSERT_TRUE(session->waitFor("gamma"));
+    typeKeys(*session, {"\x1b[B"});
+    session->send(accept);
+    EXPECT_EQ(session->wait(), 0);
+    EXPECT_EQ(session->error(), "answer: gamma\n");
+  }
+}
+
+TEST_F(SelectPromptTest, FilterIsShownAndNarrowsTheList) {
+  auto session = startGreek();
+  ASSERT_TRUE(session->waitFor("gamma"));
+  typeKeys(*session, {"A"});
+  ASSERT_TRUE(session->waitFor("\x1b[1mA\x1b[0m" + hint + other("alpha") + focused("beta") + other("gamma")))
+      << session->output();
+  typeKeys(*session, {"M"});
+  ASSERT_TRUE(session->waitFor("\x1b[1mAM\x1b[0m" + hint + focused("gamma"))) << session->output();
+  session->send("\r");
+  EXPECT_EQ(session->wait(), 0);
+  EXPECT_EQ(session->error(), "answer: gamma\n");
+  // The answered form erases the question and the one entry left.
+  EXPECT_TRUE(session->output().ends_with(focused("gamma") + "\r\x1b[2A\x1b[J" +
+                                          answered("Pick one", "gamma") + showCursor));
+}
+
+TEST_F(SelectPromptTest, CtrlCInterruptsAndRestoresTheTerminal) {
+  auto session = startGreek();
+  ASSERT_TRUE(session->waitFor("gamma"));
+  typeKeys(*session, {"\x1b[B"});
+  session->send("\x03");
+  EXPECT_EQ(session->wait(), 0);
+  EXPECT_EQ(session->error(), "error: interrupt\n");
+  EXPECT_TRUE(session->output().ends_with("\x1b[J" + qMark + "\x1b[1mPick one\x1b[0m \r\n" + showCursor))
+      << session->output();
+  expectModesRestored(*session);
+}
+
+TEST_F(SelectPromptTest, ShowsThePageAroundTheHighlight) {
+  std::vector<std::string> args{"select", "Version", "--default", "v6"};
+  for (int index = 1; index <= 10; ++index) args.push_back("v" + std::to_string(index));
+  auto session = start(args);
+  std::string page = hint;
+  for (int index = 3; index <= 9; ++index) {
+    std::string option = "v" + std::to_string(index);
+    page += index == 6 ? focused(option) : other(option);
+  }
+  ASSERT_TRUE(session->waitFor(page)) << session->output();
+  EXPECT_EQ(session->output().find("v10"), std::string::npos);
+  typeKeys(*session, {"\x1b[B", "\x1b[B", "\x1b[B"});
+  ASSERT_TRUE(session->waitFor(other("v4") + other("v5") + other("v6") + other("v7") + other("v8") +
+                               focused("v9") + other("v10")))
+      << session->output();
+  session->send("\r");
+  EXPECT_EQ(session->wait(), 0);
+  EXPECT_EQ(session->error(), "answer: v9\n");
+}
+
+TEST_F(SelectPromptTest, WithoutColourTheListIsNumbered) {
+  for (const auto& [name, value] :
+       std::vector<std::pair<std::string, std::string>>{{"NO_COLOR", "1"}, {"TERM", "dumb"}}) {
+    auto session = start({"select", "Pick one", "alpha", "beta", "gamma"}, {{name, value}});
+    ASSERT_TRUE(session->waitFor("(empty for alpha): ")) << name;
+    session->send("2\r");
+    EXPECT_EQ(session->wait(), 0) << name;
+    EXPECT_EQ(session->error(), "answer: beta\n") << name;
+    // The typed answer is echoed by the terminal itself.
+    EXPECT_EQ(session->output(),
+              "? Pick one \r\n  1) alpha\r\n  2) beta\r\n  3) gamma\r\n"
+              "Answer with a number from 1 to 3 (empty for alpha): 2\r\n")
+        << name;
+    expectModesRestored(*session);
+  }
+}
+
+}  // namespace
+}  // namespace kovane::testing
