@@ -149,5 +149,13 @@ TEST_F(SelectPromptTest, WithoutColourTheListIsNumbered) {
   }
 }
 
+TEST_F(SelectPromptTest, AnEmptyNoColorLeavesColourOn) {
+  auto session = start({"select", "Pick one", "alpha", "beta"}, {{"NO_COLOR", ""}});
+  ASSERT_TRUE(session->waitFor(focused("alpha") + other("beta"))) << session->output();
+  session->send("\r");
+  EXPECT_EQ(session->wait(), 0);
+  EXPECT_EQ(session->error(), "answer: alpha\n");
+}
+
 }  // namespace
 }  // namespace kovane::testing

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "support/exec_arguments.hpp"
+
 namespace kovane::testing {
 
 BinaryRunner::BinaryRunner() {
@@ -40,16 +42,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
       ::pipe2(errPipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  std::vector<std::string> argvText{program};
-  argvText.insert(argvText.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& word : argvText) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envText;
-  for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (auto& entry : envText) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  ExecArguments arguments(program, args, env);
 
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -59,7 +52,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     ::dup2(errPipe[1], STDERR_FILENO);
     ::setpgid(0, 0);
     if (::chdir(workingDir.c_str()) != 0) ::_exit(126);
-    ::execve(program.c_str(), argv.data(), envp.data());
+    ::execve(program.c_str(), arguments.argv(), arguments.envp());
     ::_exit(127);
   }
   ::close(inPipe[0]);

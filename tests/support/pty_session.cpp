@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "support/exec_arguments.hpp"
+
 namespace kovane::testing {
 namespace {
 
@@ -76,18 +78,7 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
   wakeRead_ = wakePipe[0];
   wakeWrite_ = wakePipe[1];
 
-  // Everything the child needs is prepared before fork: after it, only
-  // async-signal-safe calls are allowed in a process with threads.
-  std::vector<std::string> argvText{program};
-  argvText.insert(argvText.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& word : argvText) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envText;
-  for (const auto& [key, value] : environment) envText.push_back(key + "=" + value);
-  std::vector<char*> envp;
-  for (auto& entry : envText) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  ExecArguments arguments(program, args, environment);
   std::string folder = workingDir.string();
 
   pid_ = ::fork();
@@ -112,7 +103,7 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
-    ::execve(program.c_str(), argv.data(), envp.data());
+    ::execve(program.c_str(), arguments.argv(), arguments.envp());
     ::_exit(127);
   }
   ::close(errorPipe[1]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,5 +20,18 @@ class PromptForm {
   virtual void accept(std::string_view message, std::string_view shownAnswer) = 0;
   virtual void abandon() = 0;
 };
+
+// What a question makes of one typed answer: the answer as it is to be shown
+// once accepted, or the error that refuses it.
+struct Verdict {
+  std::string answer{};
+  std::optional<std::string> error{};
+};
+
+// Asks `question` until `judge` accepts an answer and returns that answer as
+// judged; nullopt when the question is abandoned.
+std::optional<std::string> askUntilAccepted(PromptForm& form, std::string_view question,
+                                            std::string_view message,
+                                            const std::function<Verdict(const std::string& typed)>& judge);
 
 }  // namespace kovane::util

@@ -43,42 +43,25 @@ std::string TerminalPrompter::promptString(std::string_view message, std::string
   if (!validator(value)) return value;
   PromptStyle style = this->style();
   std::string hint = defaultValue.empty() ? std::string{} : "(" + std::string(defaultValue) + ") ";
-  std::string question = style.question(message, hint);
   auto form = makeForm(terminal_, style);
-  for (;;) {
-    auto typed = form->ask(question);
-    if (!typed) {
-      form->abandon();
-      return value;
-    }
-    std::string answer = typed->empty() ? std::string(defaultValue) : *typed;
-    if (auto error = validator(answer)) {
-      form->reject(*error);
-      continue;
-    }
-    form->accept(message, answer);
-    return answer;
-  }
+  auto answer =
+      askUntilAccepted(*form, style.question(message, hint), message, [&](const std::string& typed) {
+        std::string candidate = typed.empty() ? std::string(defaultValue) : typed;
+        return Verdict{candidate, validator(candidate)};
+      });
+  return answer ? *answer : value;
 }
 
 bool TerminalPrompter::promptBool(std::string_view message, bool defaultValue) {
   PromptStyle style = this->style();
-  std::string question = style.question(message, defaultValue ? "(Y/n) " : "(y/N) ");
   auto form = makeForm(terminal_, style);
-  for (;;) {
-    auto typed = form->ask(question);
-    if (!typed) {
-      form->abandon();
-      return false;
-    }
-    std::optional<bool> answer = typed->empty() ? defaultValue : yesOrNo(*typed);
-    if (!answer) {
-      form->reject(cli::quotedText(*typed) + " is not a valid answer, please try again.");
-      continue;
-    }
-    form->accept(message, *answer ? "Yes" : "No");
-    return *answer;
-  }
+  std::string question = style.question(message, defaultValue ? "(Y/n) " : "(y/N) ");
+  auto answer = askUntilAccepted(*form, question, message, [&](const std::string& typed) {
+    std::optional<bool> yes = typed.empty() ? defaultValue : yesOrNo(typed);
+    if (!yes) return Verdict{.error = cli::quotedText(typed) + " is not a valid answer, please try again."};
+    return Verdict{*yes ? "Yes" : "No"};
+  });
+  return answer == "Yes";
 }
 
 Selection TerminalPrompter::select(std::string_view message, const std::vector<std::string>& options,
