@@ -7,22 +7,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <random>
-#include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "kovane/util/console.hpp"
+#include "kovane/util/os_error.hpp"
 
 namespace kovane::util {
 namespace {
 
 constexpr mode_t dataFileMode = 0640;
 constexpr std::size_t bufferSize = 4096;
-
-std::string failure(std::string_view operation, const std::filesystem::path& path, int error) {
-  return fmt::format("{} {}: {}", operation, path.string(), std::generic_category().message(error));
-}
 
 std::filesystem::path folderOf(const std::filesystem::path& path) {
   auto folder = path.parent_path();
@@ -82,13 +78,13 @@ DataFile::~DataFile() {
 DataFile OpenOrCreateDataFile(Context& context, const std::filesystem::path& path, bool readOnly) {
   if (readOnly) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, dataFileMode);
-    if (fd < 0) Fatal(context, failure("open", path, errno), "Could not open file: ");
+    if (fd < 0) Fatal(context, osError("open", path, errno), "Could not open file: ");
     return DataFile(UniqueFd(fd), path, {}, true);
   }
   std::filesystem::path temporary;
   int error = 0;
   UniqueFd fd = createTemporary(path, temporary, error);
-  if (!fd) Fatal(context, failure("open", path, error), "Could not open file: ");
+  if (!fd) Fatal(context, osError("open", path, error), "Could not open file: ");
   return DataFile(std::move(fd), path, std::move(temporary), false);
 }
 
@@ -103,7 +99,7 @@ void decodeTomlFile(Context& context, DataFile& file, std::span<const TomlSlot> 
     if (count == 0) break;
     if (count < 0) {
       if (errno == EINTR) continue;
-      Fatal(context, failure("read", file.path_, errno), message);
+      Fatal(context, osError("read", file.path_, errno), message);
     }
     document.append(buffer, static_cast<std::size_t>(count));
   }
@@ -120,7 +116,7 @@ void encodeTomlFile(Context& context, DataFile& file, std::span<const TomlValue>
     file.fd_.reset();
     ::unlink(file.temporary_.c_str());
     file.temporary_.clear();
-    Fatal(context, failure(operation, file.path_, error), message);
+    Fatal(context, osError(operation, file.path_, error), message);
   };
   if (int error = writeAll(file.fd_.get(), encodeTomlRecord(values))) fail("write", error);
   if (::fsync(file.fd_.get()) != 0) fail("sync", errno);

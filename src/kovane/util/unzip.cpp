@@ -21,18 +21,21 @@
 
 #include "kovane/util/console.hpp"
 #include "kovane/util/folder_walker.hpp"
+#include "kovane/util/os_error.hpp"
 #include "kovane/util/zip_archive.hpp"
 
 namespace kovane::util {
 namespace {
 
 constexpr std::size_t noEntry = std::numeric_limits<std::size_t>::max();
-constexpr std::size_t copyBufferSize = 256 * 1024;
+constexpr std::size_t copyBufferSize = 128 * 1024;
 constexpr std::size_t longestLinkTarget = 4096;
-// Each worker holds its own copy of the archive's directory; together they stay
-// well below the memory the whole extraction may use.
-constexpr std::size_t handleMemoryBudget = 12 * 1024 * 1024;
-constexpr std::size_t directoryBytesPerEntry = 320;
+// Each worker holds its own copy of the archive's directory (libzip keeps some
+// 350 bytes an entry), a copy buffer and the inflater's state. Their number is
+// held down so that together they stay within this budget.
+constexpr std::size_t workerMemoryBudget = 12 * 1024 * 1024;
+constexpr std::size_t directoryBytesPerEntry = 360;
+constexpr std::size_t workerFixedBytes = copyBufferSize + 64 * 1024;
 
 enum class EntryKind { Folder, File, Link };
 
@@ -58,10 +61,6 @@ struct FileJob {
   // corrupt entry fails as it would, but not written.
   bool keep = true;
 };
-
-std::string systemError(std::string_view operation, const std::filesystem::path& path, int error) {
-  return fmt::format("{} {}: {}", operation, path.string(), std::generic_category().message(error));
-}
 
 Failure refusal(std::size_t index, std::string_view name, std::string reason) {
   return {index, fmt::format("Refusing archive entry '{}': ", name), std::move(reason)};
@@ -183,9 +182,9 @@ class Extraction {
                                     const std::vector<std::string>& names) {
     if (jobs_.empty()) return std::nullopt;
     names_ = &names;
-    std::size_t perHandle = (jobs_.size() + 1) * directoryBytesPerEntry;
-    threads = std::min<std::size_t>(
-        {threads, jobs_.size(), std::max<std::size_t>(1, handleMemoryBudget / perHandle)});
+    std::size_t perWorker = names.size() * directoryBytesPerEntry + workerFixedBytes;
+    threads = static_cast<unsigned>(std::min<std::size_t>(
+        {threads, jobs_.size(), std::max<std::size_t>(1, workerMemoryBudget / perWorker)}));
     // Each worker beyond the first gets its own handle, opened here so that a
     // handle that cannot be opened only means fewer workers.
     std::vector<std::unique_ptr<ZipArchive>> handles;
@@ -232,7 +231,7 @@ class Extraction {
         return refusal(index, name, fmt::format("'{}' is a symbolic link", walkError.path));
       }
       return Failure{index, fmt::format("Could not create folder '{}': ", target.string()),
-                     systemError("mkdir", destination_ / walkError.path, walkError.error)};
+                     osError("mkdir", destination_ / walkError.path, walkError.error)};
     }
     ZipEntryReader reader(main_, index);
     if (!reader.isOpen())
@@ -258,7 +257,7 @@ class Extraction {
     int fd = error ? -1 : ::open(destination_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
       std::string reason = error ? fmt::format("mkdir {}: {}", destination_.string(), error.message())
-                                 : systemError("open", destination_, errno);
+                                 : osError("open", destination_, errno);
       return Failure{index, fmt::format("Could not create folder '{}': ", target.string()), reason};
     }
     destinationFd_.reset(fd);
@@ -275,7 +274,7 @@ class Extraction {
       if (error == ELOOP)
         return refusal(index, name, fmt::format("'{}' is a symbolic link", joinComponents(components)));
       return {index, fmt::format("Could not create file '{}", name),
-              systemError("open", destination_ / joinComponents(components), error)};
+              osError("open", destination_ / joinComponents(components), error)};
     };
     // O_NONBLOCK: a FIFO found there must not hang the extraction.
     constexpr int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
@@ -318,12 +317,11 @@ class Extraction {
       int removed = S_ISDIR(status.st_mode) ? (errno = EEXIST, -1) : ::unlinkat(folder, leaf.c_str(), 0);
       if (removed != 0) {
         return Failure{index, fmt::format("Could not create file '{}", name),
-                       systemError("symlink", path, errno)};
+                       osError("symlink", path, errno)};
       }
     }
     if (::symlinkat(target.c_str(), folder, leaf.c_str()) != 0) {
-      return Failure{index, fmt::format("Could not create file '{}", name),
-                     systemError("symlink", path, errno)};
+      return Failure{index, fmt::format("Could not create file '{}", name), osError("symlink", path, errno)};
     }
     occupy(joinComponents(components), noEntry);
     return std::nullopt;
@@ -365,11 +363,10 @@ class Extraction {
       };
       WalkError walkError;
       int folder = walker.open(std::span(job.components).first(job.components.size() - 1), false, walkError);
-      if (folder < 0)
-        return createFailure(systemError("open", destination_ / walkError.path, walkError.error));
+      if (folder < 0) return createFailure(osError("open", destination_ / walkError.path, walkError.error));
       fd.reset(::openat(folder, job.components.back().c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-      if (!fd) return createFailure(systemError("open", target, errno));
-      if (::fchmod(fd.get(), job.mode) != 0) return createFailure(systemError("chmod", target, errno));
+      if (!fd) return createFailure(osError("open", target, errno));
+      if (::fchmod(fd.get(), job.mode) != 0) return createFailure(osError("chmod", target, errno));
     }
     auto writeFailure = [&](std::string reason) {
       return Failure{job.index, fmt::format("Could not write file '{}", name), std::move(reason)};
@@ -383,11 +380,11 @@ class Extraction {
       while (!pending.empty()) {
         ssize_t written = ::write(fd.get(), pending.data(), pending.size());
         if (written < 0 && errno == EINTR) continue;
-        if (written < 0) return writeFailure(systemError("write", target, errno));
+        if (written < 0) return writeFailure(osError("write", target, errno));
         pending = pending.subspan(static_cast<std::size_t>(written));
       }
     }
-    if (fd && fd.close() != 0) return writeFailure(systemError("close", target, errno));
+    if (fd && fd.close() != 0) return writeFailure(osError("close", target, errno));
     return std::nullopt;
   }
 

@@ -12,6 +12,7 @@
 #include "kovane/util/console.hpp"
 #include "kovane/util/data_file.hpp"
 #include "kovane/util/home_dir.hpp"
+#include "kovane/util/os_error.hpp"
 
 namespace kovane::commands::sandbox {
 namespace {
@@ -19,10 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* dataFileName = ".kovane";
-
-std::string systemError(std::string_view operation, const fs::path& path, int error) {
-  return fmt::format("{} {}: {}", operation, path.string(), std::generic_category().message(error));
-}
 
 // Like `mkdir -p` with the given bits; 0 or the errno of the failure, with the
 // path that failed in `failed`.
@@ -96,7 +93,7 @@ fs::path createFolderIfNotExist(util::Context& context, std::initializer_list<fs
   if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) {
     fs::path failed;
     if (int error = makeFolders(path, 0755, failed)) {
-      util::Fatal(context, systemError("mkdir", failed, error), "Could not create dir: ");
+      util::Fatal(context, util::osError("mkdir", failed, error), "Could not create dir: ");
     }
   }
   return path;
