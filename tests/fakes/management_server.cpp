@@ -183,6 +183,11 @@ ManagementServer::ManagementServer(int port) : state_(std::make_shared<State>())
     state_->server.Delete(pattern, handle);
     state_->server.Patch(pattern, handle);
   }
+  // Without the library's SO_REUSEPORT, so that a second server cannot share a fixed port.
+  state_->server.set_socket_options([](socket_t socket) {
+    int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   if (port == 0) {
     port_ = state_->server.bind_to_any_port("127.0.0.1");
   } else if (state_->server.bind_to_port("127.0.0.1", port)) {

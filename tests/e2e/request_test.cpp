@@ -1,0 +1,67 @@
+// What a user sees when a request to the management interface goes wrong.
+#include "dump_fixture.hpp"
+
+namespace kovane::testing {
+namespace {
+
+using BadAnswer = DumpCommandTest;
+
+TEST_F(BadAnswer, EachAnswerToTheStartingRequestGivesItsMessageAndStatusOne) {
+  struct Case {
+    Reply reply;
+    std::string err;
+  };
+  Reply dropped = Reply::json({{"taskId", std::string(4000, 'x')}});
+  dropped.dropAfter = 50;
+  const Case cases[] = {
+      {Reply::raw(200, "<html>busy</html>", "text/html"),
+       "Error parsing response parse error at line 1, column 1: syntax error while parsing value - invalid "
+       "literal; last read: '<'\n"},
+      {Reply::json({{"taskId", "1"}}, 201), "201 Created\n"},
+      {Reply::error(201, "Accepted for later"), "201 Accepted for later\n"},
+      {Reply::error(500, "Repository locked"), "500 Repository locked\n"},
+      {Reply::raw(500, "Internal failure", "text/plain"), "500 Internal Server Error\n"},
+      {Reply::json({{"taskId", 17}}),
+       "Error parsing response cannot decode number 17 into taskId of type string\n"},
+      {dropped, "Error parsing response transfer closed with 3963 bytes remaining to read\n"},
+  };
+  for (const Case& c : cases) {
+    server.on("POST", "/system/dump", c.reply);
+    RunResult result = runner.run({"dump", "create", "-d", "n"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST_F(BadAnswer, WrongCredentialsGiveTheServersRefusal) {
+  server.onTask("POST", "/system/dump", {TaskStep::finished("")});
+  runner.setEnv("KOVANE_CLI_REMOTE_PASS", "wrong");
+  RunResult result = runner.run({"dump", "create", "-d", "n"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "401 Unauthorized\n");
+}
+
+TEST_F(BadAnswer, ARefusedConnectionIsARequestError) {
+  int port = 0;
+  {
+    ManagementServer closed;
+    port = closed.port();
+  }
+  runner.setEnv("KOVANE_CLI_REMOTE_URL", "http://127.0.0.1:" + std::to_string(port));
+  RunResult result = runner.run({"dump", "create", "-d", "n"});
+  EXPECT_EQ(result.status, 1);
+  std::string prefix = "Request error POST http://127.0.0.1:" + std::to_string(port) + "/system/dump: ";
+  EXPECT_TRUE(result.err.starts_with(prefix)) << result.err;
+  EXPECT_NE(result.err.find("Couldn't connect to server\n"), std::string::npos) << result.err;
+}
+
+TEST_F(BadAnswer, AMalformedRemoteAddressFallsBackToTheDefaultWithoutAMessage) {
+  runner.setEnv("KOVANE_CLI_REMOTE_URL", "http://127.0.0.1:port");
+  RunResult result = runner.run({"dump", "create", "-d", "n"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.err.starts_with("Request error POST http://localhost:4848/system/dump: ")) << result.err;
+}
+
+}  // namespace
+}  // namespace kovane::testing
