@@ -1,5 +1,5 @@
 #include <chrono>
-#include <regex>
+#include <optional>
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
@@ -15,6 +15,15 @@ std::string startedAMinuteAgo() {
   auto start =
       std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) - std::chrono::seconds(65);
   return fmt::format("{:%Y-%m-%dT%H:%M:%S}Z", start);
+}
+
+// What follows `summary`, an elapsed time of 1m5s to 1m9s and a line end.
+std::optional<std::string> afterSummary(const std::string& err, const std::string& summary) {
+  std::string start = summary + " in 1m";
+  if (!err.starts_with(start) || err.size() < start.size() + 3) return std::nullopt;
+  char seconds = err[start.size()];
+  if (seconds < '5' || seconds > '9' || err.compare(start.size() + 1, 2, "s\n") != 0) return std::nullopt;
+  return err.substr(start.size() + 3);
 }
 
 class ExportCommand : public AdminCommandTest {
@@ -47,12 +56,8 @@ TEST_F(ExportCommand, CreateSendsNameAndPathAndSummarisesTheFinishedTask) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(bodySentTo("/repo/export"),
             "{\"exportName\":\"site\",\"sourceRepoPath\":\"cms-repo:draft:/\"}\n");
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(
-      result.err, match,
-      std::regex(R"(Exported 3 nodes and 1 binaries with 0 errors in 1m([5-9])s\n([\s\S]*))")))
+  EXPECT_EQ(afterSummary(result.err, "Exported 3 nodes and 1 binaries with 0 errors"), exportRecord)
       << result.err;
-  EXPECT_EQ(match[2].str(), exportRecord);
   EXPECT_NE(result.out.find("Exporting data "), std::string::npos);
   EXPECT_TRUE(result.out.ends_with("100.00%\n")) << result.out;
 }
@@ -131,13 +136,8 @@ TEST_F(ExportCommand, ImportSendsTheLastValueOfEachXslParameter) {
             "{\"exportName\":\"site\",\"importWithIds\":false,\"importWithPermissions\":false,"
             "\"targetRepoPath\":\"cms-repo:draft:/\",\"xslParams\":{\"a\":\"2\",\"b\":\"x,y\"},"
             "\"xslSource\":\"site.xsl\"}\n");
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(
-      result.err, match,
-      std::regex(
-          R"(Added 1 nodes, updated 2 nodes, imported 0 binaries with 0 errors in 1m[5-9]s\n([\s\S]*))")))
-      << result.err;
-  EXPECT_EQ(match[1].str(), R"({
+  EXPECT_EQ(afterSummary(result.err, "Added 1 nodes, updated 2 nodes, imported 0 binaries with 0 errors"),
+            R"({
     "addedNodes": [
         "/content/site"
     ],
