@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kovane/cli/quoted_text.hpp"
+#include "kovane/util/quoted_text.hpp"
 
 namespace kovane::cli {
 namespace {
@@ -81,7 +81,7 @@ FlagParse parseFlags(const std::vector<Flag>& flags, const std::vector<CommandLi
     if (flag->kind == Flag::Kind::Bool) {
       const char* truth = hasValue ? booleanText(value) : "true";
       if (truth == nullptr) {
-        result.error = "invalid boolean value " + quotedText(value) + " for -" + name + ": parse error";
+        result.error = "invalid boolean value " + util::quotedText(value) + " for -" + name + ": parse error";
         return result;
       }
       value = truth;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "kovane/cli/quoted_text.hpp"
+#include "kovane/util/quoted_text.hpp"
 #include "kovane/util/plain_prompt_form.hpp"
 
 namespace kovane::util {
@@ -42,7 +42,7 @@ Selection runNumberedSelection(Terminal& terminal, const PromptStyle& style, std
     }
     if (answer->empty()) return {.choice = fallback};
     if (const std::string* option = chosenOption(options, *answer)) return {.choice = *option};
-    terminal.write(Stream::Out, style.errorLine(cli::quotedText(*answer) +
+    terminal.write(Stream::Out, style.errorLine(quotedText(*answer) +
                                                 " is not one of the options, please try again."));
   }
 }

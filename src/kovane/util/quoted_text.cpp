@@ -1,8 +1,8 @@
-#include "kovane/cli/quoted_text.hpp"
+#include "kovane/util/quoted_text.hpp"
 
 #include <fmt/format.h>
 
-namespace kovane::cli {
+namespace kovane::util {
 namespace {
 
 // Length of the UTF-8 sequence that starts at `text[position]`, or 0 when the
@@ -96,4 +96,4 @@ std::string quotedText(std::string_view text) {
   return result + "\"";
 }
 
-}  // namespace kovane::cli
+}  // namespace kovane::util

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "kovane/cli/quoted_text.hpp"
+#include "kovane/util/quoted_text.hpp"
 #include "kovane/util/numbered_selection.hpp"
 #include "kovane/util/plain_prompt_form.hpp"
 #include "kovane/util/selection_prompt.hpp"
@@ -58,7 +58,7 @@ bool TerminalPrompter::promptBool(std::string_view message, bool defaultValue) {
   std::string question = style.question(message, defaultValue ? "(Y/n) " : "(y/N) ");
   auto answer = askUntilAccepted(*form, question, message, [&](const std::string& typed) {
     std::optional<bool> yes = typed.empty() ? defaultValue : yesOrNo(typed);
-    if (!yes) return Verdict{.error = cli::quotedText(typed) + " is not a valid answer, please try again."};
+    if (!yes) return Verdict{.error = quotedText(typed) + " is not a valid answer, please try again."};
     return Verdict{*yes ? "Yes" : "No"};
   });
   return answer == "Yes";
