@@ -8,10 +8,9 @@
 #include <unistd.h>
 
 #include <array>
-#include <fstream>
-#include <iterator>
 
-#include "kovane/util/process_exit.hpp"
+#include "support/fatal_text.hpp"
+#include "support/file_text.hpp"
 #include "support/test_context.hpp"
 
 namespace kovane::util {
@@ -27,16 +26,6 @@ struct Record {
                                          TomlField<Record>{"PID", &Record::PID}};
 };
 
-std::string contentOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put(const fs::path& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
 // The entries of the folder: a temporary file left behind would show here.
 std::vector<std::string> entriesOf(const fs::path& folder) {
   std::vector<std::string> names;
@@ -47,18 +36,6 @@ std::vector<std::string> entriesOf(const fs::path& folder) {
 
 class DataFileTest : public ::testing::Test {
  protected:
-  // The error text the process would end with, or "" when it goes on.
-  template <typename Action>
-  std::string exitText(Action action) {
-    try {
-      action();
-    } catch (const ProcessExit& exit) {
-      EXPECT_EQ(exit.status(), 1);
-      return exit.errorText();
-    }
-    return {};
-  }
-
   Context& context() { return test.context(); }
   fs::path path() const { return folder / ".kovane"; }
 
@@ -79,7 +56,7 @@ TEST_F(DataFileTest, ReadingAMissingFileCreatesItEmptyWithMode0640) {
 
 TEST_F(DataFileTest, WritesExactlyTheRecordAndReadsItBack) {
   writeTomlRecord(context(), path(), Record{"Sandbox1", 512});
-  EXPECT_EQ(contentOf(path()), "running = \"Sandbox1\"\nPID = 512\n");
+  EXPECT_EQ(testing::readText(path()), "running = \"Sandbox1\"\nPID = 512\n");
   Record back = readTomlRecord<Record>(context(), path());
   EXPECT_EQ(back.Running, "Sandbox1");
   EXPECT_EQ(back.PID, 512);
@@ -87,17 +64,18 @@ TEST_F(DataFileTest, WritesExactlyTheRecordAndReadsItBack) {
 }
 
 TEST_F(DataFileTest, AShorterRecordLeavesNoTraceOfTheLongerOne) {
-  put(path(), "running = \"a-very-long-sandbox-name-indeed\"\nPID = 123456789\n# trailing comment\n");
+  testing::writeText(path(),
+                     "running = \"a-very-long-sandbox-name-indeed\"\nPID = 123456789\n# trailing comment\n");
   ::chmod(path().c_str(), 0600);
   ::mode_t old = ::umask(022);
   writeTomlRecord(context(), path(), Record{});
   ::umask(old);
-  EXPECT_EQ(contentOf(path()), "running = \"\"\nPID = 0\n");
+  EXPECT_EQ(testing::readText(path()), "running = \"\"\nPID = 0\n");
   EXPECT_EQ(fs::status(path()).permissions(), fs::perms(0640));
 }
 
 TEST_F(DataFileTest, KeyThatDiffersOnlyInCaseFillsTheField) {
-  put(path(), "pid = 42\nRunning = \"x\"\nunknown = true\n");
+  testing::writeText(path(), "pid = 42\nRunning = \"x\"\nunknown = true\n");
   Record record = readTomlRecord<Record>(context(), path());
   EXPECT_EQ(record.PID, 42);
   EXPECT_EQ(record.Running, "x");
@@ -105,30 +83,30 @@ TEST_F(DataFileTest, KeyThatDiffersOnlyInCaseFillsTheField) {
 
 TEST_F(DataFileTest, FailuresEndTheProcessWithTheirMessage) {
   fs::path missing = folder / "no-such-folder" / ".kovane";
-  EXPECT_EQ(exitText([&] { OpenOrCreateDataFile(context(), missing, true); }),
+  EXPECT_EQ(testing::fatalText([&] { OpenOrCreateDataFile(context(), missing, true); }),
             "Could not open file:  open " + missing.string() + ": No such file or directory\n");
-  EXPECT_EQ(exitText([&] { OpenOrCreateDataFile(context(), missing, false); }),
+  EXPECT_EQ(testing::fatalText([&] { OpenOrCreateDataFile(context(), missing, false); }),
             "Could not open file:  open " + missing.string() + ": No such file or directory\n");
 
-  put(path(), "running = \"unterminated\n");
-  EXPECT_TRUE(exitText([&] {
+  testing::writeText(path(), "running = \"unterminated\n");
+  EXPECT_TRUE(testing::fatalText([&] {
                 readTomlRecord<Record>(context(), path());
               }).starts_with("Could not parse toml file:  " + path().string() + ": "));
-  put(path(), "PID = \"512\"\n");
-  EXPECT_EQ(exitText([&] { readTomlRecord<Record>(context(), path()); }),
+  testing::writeText(path(), "PID = \"512\"\n");
+  EXPECT_EQ(testing::fatalText([&] { readTomlRecord<Record>(context(), path()); }),
             "Could not parse toml file:  " + path().string() + ": 'PID' holds a string, not an integer\n");
 }
 
 TEST_F(DataFileTest, AWriterClosedBeforeItsRecordIsWrittenLeavesTheOldFile) {
-  put(path(), "running = \"old\"\nPID = 1\n");
+  testing::writeText(path(), "running = \"old\"\nPID = 1\n");
   { DataFile writer = OpenOrCreateDataFile(context(), path(), false); }
-  EXPECT_EQ(contentOf(path()), "running = \"old\"\nPID = 1\n");
+  EXPECT_EQ(testing::readText(path()), "running = \"old\"\nPID = 1\n");
   EXPECT_EQ(entriesOf(folder), std::vector<std::string>{".kovane"});
 }
 
 // A full disk stand-in: a file-size limit makes the write fail part way.
 TEST_F(DataFileTest, AWriteThatFailsPartWayLeavesTheOldFileAndNoTemporary) {
-  put(path(), "running = \"old\"\nPID = 1\n");
+  testing::writeText(path(), "running = \"old\"\nPID = 1\n");
   Record big{std::string(20000, 'x'), 2};
   ::sighandler_t previous = ::signal(SIGXFSZ, SIG_IGN);
   rlimit saved{};
@@ -136,12 +114,12 @@ TEST_F(DataFileTest, AWriteThatFailsPartWayLeavesTheOldFileAndNoTemporary) {
   rlimit limited = saved;
   limited.rlim_cur = 5000;
   ::setrlimit(RLIMIT_FSIZE, &limited);
-  std::string text = exitText([&] { writeTomlRecord(context(), path(), big); });
+  std::string text = testing::fatalText([&] { writeTomlRecord(context(), path(), big); });
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, previous);
 
   EXPECT_EQ(text, "Could not encode toml file:  write " + path().string() + ": File too large\n");
-  EXPECT_EQ(contentOf(path()), "running = \"old\"\nPID = 1\n");
+  EXPECT_EQ(testing::readText(path()), "running = \"old\"\nPID = 1\n");
   EXPECT_EQ(entriesOf(folder), std::vector<std::string>{".kovane"});
 }
 
@@ -172,7 +150,7 @@ TEST_F(DataFileTest, AKillDuringWritesLeavesAWholeRecord) {
     Record back = readTomlRecord<Record>(context(), path());
     EXPECT_TRUE((back.Running == records[0].Running && back.PID == 1) ||
                 (back.Running == records[1].Running && back.PID == 2))
-        << "round " << round << ": " << contentOf(path()).size() << " bytes";
+        << "round " << round << ": " << testing::readText(path()).size() << " bytes";
   }
 }
 

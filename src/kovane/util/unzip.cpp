@@ -66,22 +66,32 @@ Failure refusal(std::size_t index, std::string_view name, std::string reason) {
   return {index, fmt::format("Refusing archive entry '{}': ", name), std::move(reason)};
 }
 
+// The steps of a "/"-separated path, without empty and "." steps.
+std::vector<std::string_view> stepsOf(std::string_view path) {
+  std::vector<std::string_view> steps;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = std::min(path.find('/', start), path.size());
+    std::string_view step = path.substr(start, end - start);
+    if (!step.empty() && step != ".") steps.push_back(step);
+    start = end + 1;
+  }
+  return steps;
+}
+
 // The name's path below the destination, normalised; nullopt when it is
 // absolute or its ".." steps climb above the destination.
 std::optional<std::vector<std::string>> componentsOf(std::string_view name) {
   if (name.starts_with('/')) return std::nullopt;
   std::vector<std::string> components;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = std::min(name.find('/', start), name.size());
-    std::string_view component = name.substr(start, end - start);
-    if (component == "..") {
-      if (components.empty()) return std::nullopt;
+  for (std::string_view step : stepsOf(name)) {
+    if (step != "..") {
+      components.emplace_back(step);
+    } else if (components.empty()) {
+      return std::nullopt;
+    } else {
       components.pop_back();
-    } else if (!component.empty() && component != ".") {
-      components.emplace_back(component);
     }
-    start = end + 1;
   }
   return components;
 }
@@ -93,17 +103,14 @@ bool linkStaysInside(std::span<const std::string> link, std::string_view target)
   if (target.empty() || target.starts_with('/')) return false;
   std::size_t depth = link.size() - 1;
   bool descended = false;
-  std::size_t start = 0;
-  while (start <= target.size()) {
-    std::size_t end = std::min(target.find('/', start), target.size());
-    std::string_view component = target.substr(start, end - start);
-    if (component == "..") {
-      if (descended || depth == 0) return false;
-      --depth;
-    } else if (!component.empty() && component != ".") {
+  for (std::string_view step : stepsOf(target)) {
+    if (step != "..") {
       descended = true;
+    } else if (descended || depth == 0) {
+      return false;
+    } else {
+      --depth;
     }
-    start = end + 1;
   }
   return true;
 }
@@ -115,6 +122,7 @@ EntryMode entryMode(std::string_view name, zip_uint8_t system, zip_uint32_t attr
     case ZIP_OPSYS_OS_X: {
       auto mode = static_cast<mode_t>(attributes >> 16);
       if (S_ISLNK(mode)) return {EntryKind::Link, 0};
+      if (S_ISDIR(mode)) return {EntryKind::Folder, 0};
       // Set-user-ID, set-group-ID and sticky bits are never applied.
       if ((mode & 0777) != 0) return {EntryKind::File, mode & 0777};
       break;
@@ -123,6 +131,7 @@ EntryMode entryMode(std::string_view name, zip_uint8_t system, zip_uint32_t attr
     case ZIP_OPSYS_WINDOWS_NTFS:
     case ZIP_OPSYS_MVS:  // what some Windows tools record for NTFS
     case ZIP_OPSYS_VFAT:
+      if ((attributes & 0x10) != 0) return {EntryKind::Folder, 0};
       return {EntryKind::File, (attributes & 0x01) != 0 ? mode_t{0444} : mode_t{0666}};
     default:
       break;
@@ -240,7 +249,7 @@ class Extraction {
 
     if (mode.kind == EntryKind::Link) return makeLink(index, name, *components, folder, reader);
     if (auto failure = createEmptyFile(index, name, *components, folder)) return failure;
-    zip_stat_t stat;
+    zip_stat_t stat{};
     zip_.statIndex(main_.get(), index, 0, &stat);
     occupy(joinComponents(*components), jobs_.size());
     jobs_.push_back({index, std::move(*components), mode.permissions & ~mask_,

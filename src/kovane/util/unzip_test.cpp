@@ -6,11 +6,10 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 
-#include "kovane/util/process_exit.hpp"
+#include "support/fatal_text.hpp"
+#include "support/file_text.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_context.hpp"
 #include "support/zip_builder.hpp"
@@ -20,16 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ZipBuilder;
-
-std::string contentOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put(const fs::path& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
 
 unsigned modeOf(const fs::path& path) {
   struct stat status {};
@@ -51,7 +40,7 @@ class UnzipTest : public ::testing::Test {
  protected:
   UnzipTest() {
     fs::create_directories(outside);
-    put(outside / "keep", "untouched");
+    testing::writeText(outside / "keep", "untouched");
   }
 
   std::vector<std::string> unzip(unsigned threads = 0) {
@@ -60,13 +49,7 @@ class UnzipTest : public ::testing::Test {
 
   // The text the extraction ends the process with, or "" when it succeeds.
   std::string failure(unsigned threads = 0) {
-    try {
-      unzip(threads);
-    } catch (const ProcessExit& exit) {
-      EXPECT_EQ(exit.status(), 1);
-      return exit.errorText();
-    }
-    return {};
+    return testing::fatalText([&] { unzip(threads); });
   }
 
   // Every path below the root outside the destination, with its content.
@@ -80,7 +63,7 @@ class UnzipTest : public ::testing::Test {
       }
       if (it->path() == archive) continue;
       std::string line = fs::relative(it->path(), root.path()).string();
-      if (it->is_regular_file() && !it->is_symlink()) line += "=" + contentOf(it->path());
+      if (it->is_regular_file() && !it->is_symlink()) line += "=" + testing::readText(it->path());
       state.insert(line);
     }
     return state;
@@ -109,9 +92,9 @@ TEST_F(UnzipTest, ExtractsFilesAndFoldersAndReturnsTheNamesInArchiveOrder) {
       .file("top/empty", "", 0600, ZipBuilder::Compression::Store)
       .write(archive);
   EXPECT_EQ(unzip(), (std::vector<std::string>{"top/", "top/bin/run", "top/lib/a.jar", "top/empty"}));
-  EXPECT_EQ(contentOf(destination / "top/bin/run"), "#!/bin/sh\necho run\n");
-  EXPECT_EQ(contentOf(destination / "top/lib/a.jar"), std::string(200000, 'j'));
-  EXPECT_EQ(contentOf(destination / "top/empty"), "");
+  EXPECT_EQ(testing::readText(destination / "top/bin/run"), "#!/bin/sh\necho run\n");
+  EXPECT_EQ(testing::readText(destination / "top/lib/a.jar"), std::string(200000, 'j'));
+  EXPECT_EQ(testing::readText(destination / "top/empty"), "");
   EXPECT_EQ(modeOf(destination / "top/bin/run"), 0755u);
   EXPECT_EQ(modeOf(destination / "top/lib/a.jar"), 0644u);
   EXPECT_EQ(modeOf(destination / "top/empty"), 0600u);
@@ -125,6 +108,18 @@ TEST_F(UnzipTest, AFolderEntryMakesOnlyItsParent) {
   EXPECT_FALSE(fs::exists(destination / "top/empty"));
 }
 
+// Archivers that record a folder by its attributes alone, without the "/".
+TEST_F(UnzipTest, FolderAttributesMakeAFolderEntry) {
+  ZipBuilder()
+      .raw("top/dos-folder", "", ZIP_OPSYS_DOS, 0x10)
+      .raw("top/unix-folder", "", ZIP_OPSYS_UNIX, (S_IFDIR | 0755u) << 16)
+      .write(archive);
+  unzip();
+  EXPECT_TRUE(fs::is_directory(destination / "top"));
+  EXPECT_FALSE(fs::exists(destination / "top/dos-folder"));
+  EXPECT_FALSE(fs::exists(destination / "top/unix-folder"));
+}
+
 TEST_F(UnzipTest, AnArchiveWithoutEntriesMakesNothing) {
   ZipBuilder().write(archive);
   EXPECT_EQ(unzip(), std::vector<std::string>{});
@@ -133,10 +128,10 @@ TEST_F(UnzipTest, AnArchiveWithoutEntriesMakesNothing) {
 
 TEST_F(UnzipTest, ReplacesTheContentOfAFileAlreadyThere) {
   fs::create_directories(destination / "top");
-  put(destination / "top/file", "an older and much longer content");
+  testing::writeText(destination / "top/file", "an older and much longer content");
   ZipBuilder().file("top/file", "new").write(archive);
   unzip();
-  EXPECT_EQ(contentOf(destination / "top/file"), "new");
+  EXPECT_EQ(testing::readText(destination / "top/file"), "new");
 }
 
 TEST_F(UnzipTest, AppliesRecordedModesWithoutSetIdBitsAndUnderTheMask) {
@@ -165,7 +160,7 @@ TEST_F(UnzipTest, AppliesRecordedModesWithoutSetIdBitsAndUnderTheMask) {
     ZipBuilder().raw("f/" + c.name, "data", c.system, c.attributes).write(archive);
     unzip();
     EXPECT_EQ(modeOf(destination / "f" / c.name), c.mode) << c.name;
-    EXPECT_EQ(contentOf(destination / "f" / c.name), "data") << c.name;
+    EXPECT_EQ(testing::readText(destination / "f" / c.name), "data") << c.name;
   }
 }
 
@@ -185,9 +180,9 @@ TEST_F(UnzipTest, RefusesNamesThatLeaveTheDestination) {
 TEST_F(UnzipTest, KeepsNamesWhoseStepsStayInside) {
   ZipBuilder().file("top/sub/../file", "a").file("./top//other", "b").file("top/a\\b", "c").write(archive);
   unzip();
-  EXPECT_EQ(contentOf(destination / "top/file"), "a");
-  EXPECT_EQ(contentOf(destination / "top/other"), "b");
-  EXPECT_EQ(contentOf(destination / "top/a\\b"), "c");  // a backslash is no separator here
+  EXPECT_EQ(testing::readText(destination / "top/file"), "a");
+  EXPECT_EQ(testing::readText(destination / "top/other"), "b");
+  EXPECT_EQ(testing::readText(destination / "top/a\\b"), "c");  // a backslash is no separator here
 }
 
 TEST_F(UnzipTest, MakesLinksThatStayInside) {
@@ -200,7 +195,7 @@ TEST_F(UnzipTest, MakesLinksThatStayInside) {
   unzip();
   EXPECT_EQ(fs::read_symlink(destination / "top/current"), "lib");
   EXPECT_EQ(fs::read_symlink(destination / "top/bin/a.jar"), "../lib/a.jar");
-  EXPECT_EQ(contentOf(destination / "top/bin/a.jar"), "jar");
+  EXPECT_EQ(testing::readText(destination / "top/bin/a.jar"), "jar");
 }
 
 TEST_F(UnzipTest, RefusesLinksWhoseTargetLeavesTheDestination) {
@@ -229,7 +224,7 @@ TEST_F(UnzipTest, RefusesToWriteThroughALinkTheArchiveMade) {
       .file("top/./file", "over")
       .write(archive);
   expectRefused("Refusing archive entry 'top/./file':  'top/file' is a symbolic link\n");
-  EXPECT_EQ(contentOf(destination / "top/sub/target"), "t");
+  EXPECT_EQ(testing::readText(destination / "top/sub/target"), "t");
 }
 
 TEST_F(UnzipTest, RefusesToWriteThroughALinkAlreadyInTheDestination) {
@@ -250,7 +245,7 @@ TEST_F(UnzipTest, ReplacesAHardLinkRatherThanWritingThroughIt) {
   ZipBuilder().file("file", "new").write(archive);
   auto before = outsideState();
   unzip();
-  EXPECT_EQ(contentOf(destination / "file"), "new");
+  EXPECT_EQ(testing::readText(destination / "file"), "new");
   EXPECT_EQ(outsideState(), before);
 }
 
@@ -286,11 +281,11 @@ TEST_F(UnzipTest, ACorruptEntryFailsAsTheWriteOfThatEntry) {
       .write(archive);
   testing::corruptStoredContent(archive, "CORRUPT-THIS-STORED-CONTENT");
   EXPECT_EQ(failure(), "Could not write file 'top/bad CRC error\n");
-  EXPECT_EQ(contentOf(destination / "top/good"), "fine");
+  EXPECT_EQ(testing::readText(destination / "top/good"), "fine");
 }
 
 TEST_F(UnzipTest, APathThatIsNoArchiveCannotBeOpened) {
-  put(archive, "this is not a zip archive, just text long enough to have no end record\n");
+  testing::writeText(archive, "this is not a zip archive, just text long enough to have no end record\n");
   EXPECT_EQ(failure(), "Could not open zip file:  Not a zip archive\n");
   fs::remove(archive);
   EXPECT_EQ(failure(), "Could not open zip file:  No such file\n");
@@ -347,7 +342,7 @@ TEST_F(UnzipTest, ManyWorkersGiveTheSameTreeAsOne) {
     for (int i = 0; i < 60; ++i) {
       fs::path file = destination / ("top/d" + std::to_string(i % 7)) / ("f" + std::to_string(i));
       EXPECT_EQ(names[static_cast<std::size_t>(i)], fs::relative(file, destination).string());
-      EXPECT_EQ(contentOf(file), std::string(1000 * i, 'a' + i % 26));
+      EXPECT_EQ(testing::readText(file), std::string(1000 * i, 'a' + i % 26));
       EXPECT_EQ(modeOf(file), i % 2 == 0 ? 0644u : 0755u);
     }
   }
@@ -363,7 +358,7 @@ TEST_F(UnzipTest, TheLaterOfTwoEntriesForOnePathWins) {
       .link("top/./y", "x")
       .write(archive);
   unzip(8);
-  EXPECT_EQ(contentOf(destination / "top/x"), "later");
+  EXPECT_EQ(testing::readText(destination / "top/x"), "later");
   EXPECT_EQ(fs::read_symlink(destination / "top/y"), "x");
 
   ZipBuilder()

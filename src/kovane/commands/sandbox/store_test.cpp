@@ -3,26 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
-
-#include "kovane/util/process_exit.hpp"
+#include "support/fatal_text.hpp"
+#include "support/file_text.hpp"
 #include "support/test_context.hpp"
 
 namespace kovane::commands::sandbox {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contentOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put(const fs::path& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -32,19 +20,7 @@ class StoreTest : public ::testing::Test {
 
   void makeSandbox(const std::string& name, const std::string& distro) {
     fs::create_directories(sandboxes / name);
-    put(sandboxes / name / ".kovane", "distro = \"" + distro + "\"\n");
-  }
-
-  // The text the process ends with, or "" when it goes on.
-  template <typename Action>
-  std::string exitText(Action action) {
-    try {
-      action();
-    } catch (const util::ProcessExit& exit) {
-      EXPECT_EQ(exit.status(), 1);
-      return exit.errorText();
-    }
-    return {};
+    testing::writeText(sandboxes / name / ".kovane", "distro = \"" + distro + "\"\n");
   }
 
   testing::TestContext test;
@@ -64,10 +40,10 @@ TEST_F(StoreTest, LaysOutBothFoldersBelowTheHomeFolder) {
 }
 
 TEST_F(StoreTest, CreatesAFolderOnlyWhenItIsKnownNotToExist) {
-  put(home / "blocker", "a file where a folder should be");
+  testing::writeText(home / "blocker", "a file where a folder should be");
   EXPECT_EQ(createFolderIfNotExist(context(), {home, "blocker"}), home / "blocker");
   // The existence test fails with "not a directory", not "does not exist": nothing is tried.
-  EXPECT_EQ(exitText([&] { createFolderIfNotExist(context(), {home, "blocker", "below"}); }), "");
+  EXPECT_EQ(testing::fatalText([&] { createFolderIfNotExist(context(), {home, "blocker", "below"}); }), "");
   EXPECT_EQ(createFolderIfNotExist(context(), {home, "a", "b", "c"}), home / "a/b/c");
   EXPECT_TRUE(fs::is_directory(home / "a/b/c"));
 }
@@ -76,22 +52,22 @@ TEST_F(StoreTest, AFolderThatCannotBeCreatedEndsTheProcess) {
   fs::remove_all(home / ".kovane");
   fs::create_symlink(home / "nowhere",
                      home / ".kovane");  // a dangling link: "does not exist", yet in the way
-  EXPECT_EQ(exitText([&] { ensureDirStructure(context()); }),
+  EXPECT_EQ(testing::fatalText([&] { ensureDirStructure(context()); }),
             "Could not create dir:  mkdir " + (home / ".kovane").string() + ": File exists\n");
 }
 
 TEST_F(StoreTest, RecordsAreWrittenAndReadAsTheirFilesHoldThem) {
   makeSandbox("abc", "");
   writeSandboxData(context(), {"abc", "windows-sdk-7.0.0"});
-  EXPECT_EQ(contentOf(sandboxes / "abc/.kovane"), "distro = \"windows-sdk-7.0.0\"\n");
+  EXPECT_EQ(testing::readText(sandboxes / "abc/.kovane"), "distro = \"windows-sdk-7.0.0\"\n");
   Sandbox read = ReadSandboxData(context(), "abc");
   EXPECT_EQ(read.Name, "abc");
   EXPECT_EQ(read.Distro, "windows-sdk-7.0.0");
 
   writeSandboxesData(context(), "Sandbox1", 512);
-  EXPECT_EQ(contentOf(sandboxes / ".kovane"), "running = \"Sandbox1\"\nPID = 512\n");
+  EXPECT_EQ(testing::readText(sandboxes / ".kovane"), "running = \"Sandbox1\"\nPID = 512\n");
   writeSandboxesData(context(), "", 0);
-  EXPECT_EQ(contentOf(sandboxes / ".kovane"), "running = \"\"\nPID = 0\n");
+  EXPECT_EQ(testing::readText(sandboxes / ".kovane"), "running = \"\"\nPID = 0\n");
 }
 
 TEST_F(StoreTest, AMissingRunningRecordReadsEmptyAndIsLeftBehind) {
@@ -102,8 +78,9 @@ TEST_F(StoreTest, AMissingRunningRecordReadsEmptyAndIsLeftBehind) {
 }
 
 TEST_F(StoreTest, ASandboxWhoseFolderIsGoneEndsTheRead) {
-  EXPECT_TRUE(
-      exitText([&] { ReadSandboxData(context(), "gone"); }).starts_with("Could not open file:  open "));
+  EXPECT_TRUE(testing::fatalText([&] {
+                ReadSandboxData(context(), "gone");
+              }).starts_with("Could not open file:  open "));
 }
 
 TEST_F(StoreTest, ActiveHomeIsTheRunningSandboxsElseZoltHome) {
@@ -119,7 +96,7 @@ TEST_F(StoreTest, ActiveHomeIsTheRunningSandboxsElseZoltHome) {
 TEST_F(StoreTest, ExistsNeedsAFolderWithADataFile) {
   makeSandbox("real", "linux-sdk-7.0.0");
   fs::create_directories(sandboxes / "empty");
-  put(sandboxes / "plain", "x");
+  testing::writeText(sandboxes / "plain", "x");
   struct Case {
     std::string name;
     bool exists;
@@ -134,22 +111,22 @@ TEST_F(StoreTest, NamesThatAreNoPlainFolderNameAreNoSandbox) {
   writeSandboxesData(context(), "abc", 7);
   makeSandbox("abc", "linux-sdk-7.0.0");
   fs::create_directories(home / ".kovane" / "home");
-  put(home / ".kovane" / ".kovane", "distro = \"outside\"\n");
+  testing::writeText(home / ".kovane" / ".kovane", "distro = \"outside\"\n");
   const std::string names[] = {"",    ".", "..", "abc/..", "../sandboxes", "a/b", std::string("abc\0x", 5),
                                "/tmp"};
   for (const auto& name : names) {
     EXPECT_FALSE(isSandboxName(name)) << name;
     EXPECT_FALSE(Exists(context(), name)) << name;
     EXPECT_EQ(GetSandboxHomePath(context(), name), fs::path()) << name;
-    EXPECT_EQ(exitText([&] {
+    EXPECT_EQ(testing::fatalText([&] {
                 writeSandboxData(context(), {name, "evil"});
               }),
               "Could not open file:  '" + name + "' is not a sandbox name\n");
-    EXPECT_EQ(exitText([&] { ReadSandboxData(context(), name); }),
+    EXPECT_EQ(testing::fatalText([&] { ReadSandboxData(context(), name); }),
               "Could not open file:  '" + name + "' is not a sandbox name\n");
   }
-  EXPECT_EQ(contentOf(sandboxes / ".kovane"), "running = \"abc\"\nPID = 7\n");
-  EXPECT_EQ(contentOf(home / ".kovane" / ".kovane"), "distro = \"outside\"\n");
+  EXPECT_EQ(testing::readText(sandboxes / ".kovane"), "running = \"abc\"\nPID = 7\n");
+  EXPECT_EQ(testing::readText(home / ".kovane" / ".kovane"), "distro = \"outside\"\n");
   for (const std::string name : {"abc", "Sandbox 1", "a.b", "...", "-x"})
     EXPECT_TRUE(isSandboxName(name)) << name;
 
@@ -161,9 +138,9 @@ TEST_F(StoreTest, ListsSandboxesInByteOrderPassingOverStrayEntries) {
   makeSandbox("abc", "windows-sdk-7.0.0");
   makeSandbox("Sandbox1", "windows-sdk-7.0.0");
   makeSandbox("blank", "");
-  put(sandboxes / "blank/.kovane", "");
+  testing::writeText(sandboxes / "blank/.kovane", "");
   fs::create_directories(sandboxes / "notes");
-  put(sandboxes / "readme.txt", "plain file");
+  testing::writeText(sandboxes / "readme.txt", "plain file");
   fs::create_directory_symlink(sandboxes / "abc", sandboxes / "linked");
   ReadSandboxesData(context());
 
@@ -181,7 +158,7 @@ TEST_F(StoreTest, ListsSandboxesInByteOrderPassingOverStrayEntries) {
 
 TEST_F(StoreTest, AnUnreadableSandboxesFolderEndsTheListing) {
   fs::remove_all(sandboxes);
-  EXPECT_EQ(exitText([&] { listSandboxes(context()); }),
+  EXPECT_EQ(testing::fatalText([&] { listSandboxes(context()); }),
             "Could not list sandboxes:  open " + sandboxes.string() + ": No such file or directory\n");
 }
 
@@ -201,9 +178,9 @@ TEST_F(StoreTest, ListingDistrosDeletesEverythingThatIsNoDistro) {
   fs::create_directories(distros / "kovane-zolt-linux-sdk-7.0.0/bin");
   fs::create_directories(distros / "kovane-zolt-linux-sdk-7.1.0");
   fs::create_directories(distros / "my-own-folder/inner");
-  put(distros / "kovane-zolt-linux-sdk-7.2.0.zip", "half an archive");
+  testing::writeText(distros / "kovane-zolt-linux-sdk-7.2.0.zip", "half an archive");
   fs::create_directories(home / "elsewhere");
-  put(home / "elsewhere/keep", "x");
+  testing::writeText(home / "elsewhere/keep", "x");
   fs::create_directory_symlink(home / "elsewhere", distros / "kovane-zolt-linux-sdk-9.0.0");
 
   EXPECT_EQ(listDistros(context()),
@@ -211,7 +188,7 @@ TEST_F(StoreTest, ListingDistrosDeletesEverythingThatIsNoDistro) {
   EXPECT_FALSE(fs::exists(distros / "my-own-folder"));
   EXPECT_FALSE(fs::exists(distros / "kovane-zolt-linux-sdk-7.2.0.zip"));
   EXPECT_FALSE(fs::is_symlink(distros / "kovane-zolt-linux-sdk-9.0.0"));
-  EXPECT_EQ(contentOf(home / "elsewhere/keep"), "x");  // a link is removed, not what it points to
+  EXPECT_EQ(testing::readText(home / "elsewhere/keep"), "x");  // a link is removed, not what it points to
   EXPECT_EQ(test.terminal.err(), "");
 
   fs::remove_all(distros);
