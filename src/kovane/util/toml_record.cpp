@@ -1,8 +1,10 @@
 #include "kovane/util/toml_record.hpp"
 
 // The implementation of toml++ is compiled here rather than taken from its
-// shared library, so that starting the program loads no further library.
+// shared library, so that starting the program loads no further library; its
+// formatters (records are written by encodeTomlRecord) would also need libm.
 #define TOML_IMPLEMENTATION
+#define TOML_ENABLE_FORMATTERS 0
 #include <toml++/toml.h>
 
 #include <fmt/format.h>
