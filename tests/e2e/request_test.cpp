@@ -15,8 +15,7 @@ TEST_F(BadAnswer, EachAnswerToTheStartingRequestGivesItsMessageAndStatusOne) {
   dropped.dropAfter = 50;
   const Case cases[] = {
       {Reply::raw(200, "<html>busy</html>", "text/html"),
-       "Error parsing response parse error at line 1, column 1: syntax error while parsing value - invalid "
-       "literal; last read: '<'\n"},
+       "Error parsing response invalid character '<' looking for beginning of value\n"},
       {Reply::json({{"taskId", "1"}}, 201), "201 Created\n"},
       {Reply::error(201, "Accepted for later"), "201 Accepted for later\n"},
       {Reply::error(500, "Repository locked"), "500 Repository locked\n"},

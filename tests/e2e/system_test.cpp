@@ -153,9 +153,7 @@ TEST_F(SystemInfo, AnswersOtherThanSuccessEndWithTheServersLine) {
       {Reply::error(503, "Starting up"), "503 Starting up\n"},
       {Reply::raw(404, "no", "text/plain"), "404 Not Found\n"},
       {Reply::raw(200, "{\"version\":", "application/json"),
-       "Error parsing response parse error at line 1, column 12: syntax error while parsing value - "
-       "unexpected end "
-       "of input; expected '[', '{', or a literal\n"},
+       "Error parsing response unexpected end of JSON input\n"},
   };
   for (const Case& c : cases) {
     answer(c.reply);

@@ -58,8 +58,7 @@ TEST_F(TaskFollowing, StatusAnswersThatCannotBeUsedEndTheProcess) {
       {TaskStep::finished(R"({"repositories":{"r":1}})"),
        "Error parsing response cannot decode object into repositories of type list\n"},
       {TaskStep::finished("not json"),
-       "Error parsing response parse error at line 1, column 2: syntax error while "
-       "parsing value - invalid literal; last read: 'no'\n"},
+       "Error parsing response invalid character 'o' in literal null (expecting 'u')\n"},
   };
   for (const Case& c : cases) {
     server.onTask("POST", "/system/dump", {c.step});

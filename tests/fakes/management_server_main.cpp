@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "fakes/management_server.hpp"
@@ -15,9 +17,11 @@ namespace {
 void usage() {
   std::fprintf(stderr,
                "usage: kovane-management-server [--port N] [--info-port N] [--user NAME --password SECRET]\n"
+               "                                [--dump-result FILE]\n"
                "Serves a substitute management interface on 127.0.0.1 (default port 4848) and the\n"
                "information endpoint /server (default port 2609). Without --user and --password\n"
-               "every set of credentials is accepted.\n");
+               "every set of credentials is accepted. With --dump-result, a dump task finishes at\n"
+               "once with the JSON of FILE as its result (for benchmarks).\n");
 }
 
 }  // namespace
@@ -25,7 +29,7 @@ void usage() {
 int main(int argc, char** argv) {
   int port = 4848;
   int infoPort = 2609;
-  std::string user, password;
+  std::string user, password, dumpResult;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&]() -> std::string {
@@ -43,6 +47,15 @@ int main(int argc, char** argv) {
       user = value();
     } else if (arg == "--password") {
       password = value();
+    } else if (arg == "--dump-result") {
+      std::ifstream file(value(), std::ios::binary);
+      std::stringstream content;
+      content << file.rdbuf();
+      if (!file) {
+        std::fprintf(stderr, "kovane-management-server: cannot read %s\n", argv[i]);
+        return 1;
+      }
+      dumpResult = content.str();
     } else {
       usage();
       return arg == "--help" || arg == "-h" ? 0 : 2;
@@ -61,6 +74,9 @@ int main(int argc, char** argv) {
     kovane::testing::ManagementServer information(infoPort);
     kovane::testing::installDemoRoutes(management);
     kovane::testing::installInfoRoute(information);
+    if (!dumpResult.empty()) {
+      management.onTask("POST", "/system/dump", {kovane::testing::TaskStep::finished(dumpResult)});
+    }
     if (!user.empty() || !password.empty()) {
       management.requireAuth(user, password);
       information.requireAuth(user, password);

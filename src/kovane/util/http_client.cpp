@@ -1,6 +1,6 @@
 #include "kovane/util/http_client.hpp"
 
-#include <array>
+#include <algorithm>
 
 namespace kovane::util {
 namespace {
@@ -105,13 +105,19 @@ void HttpRequest::setHeader(std::string name, std::string value) {
 }
 
 std::string readAll(HttpBody& body, std::string& text) {
-  std::array<char, 64 * 1024> buffer{};
+  // Read straight into the text, which grows as the body comes.
+  constexpr std::size_t chunk = 256 * 1024;
   std::string error;
+  std::size_t length = text.size();
   for (;;) {
-    std::size_t count = body.read(buffer.data(), buffer.size(), error);
-    if (count == 0) return error;
-    text.append(buffer.data(), count);
+    if (text.size() < length + chunk)
+      text.resize(std::max({text.capacity(), text.size() * 2, length + chunk}));
+    std::size_t count = body.read(text.data() + length, text.size() - length, error);
+    if (count == 0) break;
+    length += count;
   }
+  text.resize(length);
+  return error;
 }
 
 std::unique_ptr<HttpBody> makeStringBody(std::string text) {

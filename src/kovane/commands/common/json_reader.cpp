@@ -1,5 +1,7 @@
 #include "kovane/commands/common/json_reader.hpp"
 
+#include "kovane/commands/common/json_parser.hpp"
+
 namespace kovane::commands::common::detail {
 namespace {
 
@@ -20,61 +22,56 @@ struct Frame {
   Target pending{};
 };
 
-// Receives nlohmann-json's parse events and routes each value into its field.
+// Receives the parser's events and routes each value into its field.
 class Decoder {
  public:
   explicit Decoder(Slot root) : root_(root) {}
 
-  bool null() {
+  void null() {
     Target target = next();
-    if (target.skip) return true;
+    if (target.skip) return;
     if (target.capture) return assign(target, nlohmann::json(nullptr));
     if (target.slot.ops->onNull && !target.slot.ops->onNull(target.slot.target)) mismatch(target, "null");
-    return true;
   }
 
-  bool boolean(bool value) {
+  void boolean(bool value) {
     Target target = next();
-    if (target.skip) return true;
+    if (target.skip) return;
     if (target.capture) return assign(target, nlohmann::json(value));
     if (!target.slot.ops->onBool || !target.slot.ops->onBool(target.slot.target, value))
       mismatch(target, "bool");
-    return true;
   }
 
-  bool number_integer(std::int64_t value) {
+  void number_integer(std::int64_t value) {
     Target target = next();
-    if (target.skip) return true;
+    if (target.skip) return;
     if (target.capture) return assign(target, nlohmann::json(value));
     if (!target.slot.ops->onInteger || !target.slot.ops->onInteger(target.slot.target, value)) {
       mismatch(target, "number " + std::to_string(value));
     }
-    return true;
   }
 
-  bool number_unsigned(std::uint64_t value) {
+  void number_unsigned(std::uint64_t value) {
     Target target = next();
-    if (target.skip) return true;
+    if (target.skip) return;
     if (target.capture) return assign(target, nlohmann::json(value));
     if (!target.slot.ops->onUnsigned || !target.slot.ops->onUnsigned(target.slot.target, value)) {
       mismatch(target, "number " + std::to_string(value));
     }
-    return true;
   }
 
-  bool number_float(double value, const std::string& text) {
+  void number_float(double value, std::string_view text) {
     Target target = next();
-    if (target.skip) return true;
+    if (target.skip) return;
     if (target.capture) return assign(target, nlohmann::json(value));
     if (!target.slot.ops->onFloat || !target.slot.ops->onFloat(target.slot.target, value)) {
-      mismatch(target, "number " + text);
+      mismatch(target, "number " + std::string(text));
     }
-    return true;
   }
 
-  bool string(std::string& value) {
+  void string(std::string& value) {
     Target target = next();
-    if (target.skip) return true;
+    if (target.skip) return;
     if (target.capture) return assign(target, nlohmann::json(std::move(value)));
     std::string error;
     if (!target.slot.ops->onString || !target.slot.ops->onString(target.slot.target, value, error)) {
@@ -84,48 +81,27 @@ class Decoder {
         setTypeError(error);
       }
     }
-    return true;
   }
 
-  bool binary(nlohmann::json::binary_t&) { return null(); }
+  void start_object() { begin(false); }
+  void start_array() { begin(true); }
 
-  bool start_object(std::size_t) { return begin(false); }
-  bool start_array(std::size_t) { return begin(true); }
-
-  bool key(std::string& name) {
+  void key(std::string_view name) {
     Frame& frame = frames_.back();
-    if (frame.skip) return true;
+    if (frame.skip) return;
     frame.key = name;
     if (frame.capture) {
-      frame.pending = Target{{}, &(*frame.capture)[name], false};
+      frame.pending = Target{{}, &(*frame.capture)[std::string(name)], false};
     } else {
       Slot slot = frame.slot.ops->member(frame.slot.target, name);
       frame.pending = slot.ops ? Target{slot, nullptr, false} : Target{{}, nullptr, true};
     }
-    return true;
   }
 
-  bool end_object() {
-    frames_.pop_back();
-    return true;
-  }
-  bool end_array() {
-    frames_.pop_back();
-    return true;
-  }
+  void end_object() { frames_.pop_back(); }
+  void end_array() { frames_.pop_back(); }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& exception) {
-    std::string text = exception.what();
-    // "[json.exception.parse_error.101] parse error at ..." without the bracketed prefix.
-    if (!text.empty() && text.front() == '[') {
-      std::size_t close = text.find("] ");
-      if (close != std::string::npos) text.erase(0, close + 2);
-    }
-    syntaxError_ = text;
-    return false;
-  }
-
-  std::string result() const { return syntaxError_.empty() ? typeError_ : syntaxError_; }
+  const std::string& typeError() const { return typeError_; }
 
  private:
   Target next() {
@@ -141,7 +117,7 @@ class Decoder {
     return Target{frame.slot.ops->element(frame.slot.target), nullptr, false};
   }
 
-  bool begin(bool isArray) {
+  void begin(bool isArray) {
     Target target = next();
     Frame frame;
     frame.isArray = isArray;
@@ -164,13 +140,9 @@ class Decoder {
       }
     }
     frames_.push_back(std::move(frame));
-    return true;
   }
 
-  bool assign(const Target& target, nlohmann::json value) {
-    *target.capture = std::move(value);
-    return true;
-  }
+  void assign(const Target& target, nlohmann::json value) { *target.capture = std::move(value); }
 
   void mismatch(const Target& target, const std::string& kind) {
     if (!typeError_.empty()) return;
@@ -199,7 +171,6 @@ class Decoder {
 
   Slot root_;
   std::vector<Frame> frames_;
-  std::string syntaxError_;
   std::string typeError_;
 };
 
@@ -225,9 +196,9 @@ bool assignTimestamp(Timestamp& target, std::string& text, std::string& error) {
 
 std::string decodeInto(std::string_view text, Slot root) {
   Decoder decoder(root);
-  // Not strict: what follows the first value is ignored.
-  nlohmann::json::sax_parse(text.begin(), text.end(), &decoder, nlohmann::json::input_format_t::json, false);
-  return decoder.result();
+  // A syntax error anywhere in the value is reported before a wrong type for a field.
+  std::string syntaxError = JsonParser<Decoder>(text, decoder).run();
+  return syntaxError.empty() ? decoder.typeError() : syntaxError;
 }
 
 }  // namespace kovane::commands::common::detail

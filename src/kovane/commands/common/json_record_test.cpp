@@ -79,9 +79,21 @@ TEST(DecodeJson, ReportsWrongShapesTypesAndSyntax) {
     const char* error;
   };
   const Case cases[] = {
-      {"", "syntax error"},
-      {"<html>", "syntax error"},
-      {R"({"name":"x",)", "syntax error"},
+      {"", "unexpected end of JSON input"},
+      {"  \n", "unexpected end of JSON input"},
+      {"<html>", "invalid character '<' looking for beginning of value"},
+      {R"({"name":"x",)", "unexpected end of JSON input"},
+      {R"({"name" "x"})", "invalid character '\"' after object key"},
+      {R"({name:1})", "invalid character 'n' looking for beginning of object key string"},
+      {R"({"a":1 "b":2})", "invalid character '\"' after object key:value pair"},
+      {"[1 2]", "invalid character '2' after array element"},
+      {"[01]", "invalid character '1' after array element"},
+      {"[-]", "invalid character ']' in numeric literal"},
+      {"[1.]", "invalid character ']' in numeric literal"},
+      {"[tru]", "invalid character ']' in literal true (expecting 'e')"},
+      {"[\"a\nb\"]", "invalid character '\\n' in string literal"},
+      {R"(["\q"])", "invalid character 'q' in string escape code"},
+      {R"(["\u12"])", "invalid character in \\u hexadecimal character escape"},
       {"[1,2]", "cannot decode array into the value of type object"},
       {R"({"name":5})", "cannot decode number 5 into name of type string"},
       {R"({"count":-1})", "cannot decode number -1 into count of type uint32"},
@@ -94,13 +106,58 @@ TEST(DecodeJson, ReportsWrongShapesTypesAndSyntax) {
       {R"({"when":"2019-03-05"})", "parsing time \"2019-03-05\" as RFC 3339"},
       {R"({"when":1551744000})", "cannot decode number 1551744000 into when of type timestamp"},
       // A syntax error after a type error is the one reported.
-      {R"({"name":5,)", "syntax error"},
+      {R"({"name":5,)", "unexpected end of JSON input"},
   };
   for (const Case& c : cases) {
     Sample sample;
     std::string error = DecodeJson(c.text, sample);
     EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave: " << error;
   }
+}
+
+TEST(DecodeJson, DecodesEscapesAndReplacesWhatIsNotUnicode) {
+  struct Case {
+    const char* text;
+    std::string value;
+  };
+  const Case cases[] = {
+      {R"("plain")", "plain"},
+      {R"("q\"b\\s\/ \b\f\n\r\t")", "q\"b\\s/ \b\f\n\r\t"},
+      {R"("\u00e9\u20ac")", "\u00e9\u20ac"},
+      {R"("\ud83d\ude00")", "\U0001F600"},
+      {R"("\ud83d x")", "\uFFFD x"},
+      {R"("\ude00")", "\uFFFD"},
+      {"\"caf\xc3\xa9 \xff\xc3\"", "caf\u00e9 \uFFFD\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    std::string value;
+    ASSERT_EQ(DecodeJson(c.text, value), "") << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+}
+
+TEST(DecodeJson, ReadsNumbersIntoTheirFieldsTypes) {
+  struct Numbers {
+    std::int64_t small{};
+    std::uint64_t big{};
+    double real{};
+    nlohmann::json any{};
+    KOVANE_FIELDS(Numbers, small, big, real, any)
+  } numbers;
+  ASSERT_EQ(
+      DecodeJson(R"({"small":-9223372036854775808,"big":18446744073709551615,"real":-1.5e3,"any":[-0,2.5]})",
+                 numbers),
+      "");
+  EXPECT_EQ(numbers.small, INT64_MIN);
+  EXPECT_EQ(numbers.big, UINT64_MAX);
+  EXPECT_EQ(numbers.real, -1500.0);
+  EXPECT_EQ(numbers.any, nlohmann::json::parse("[0,2.5]"));
+}
+
+TEST(DecodeJson, RefusesNestingBeyondTenThousandLevels) {
+  nlohmann::json value;
+  EXPECT_EQ(DecodeJson(std::string(10002, '[') + std::string(10002, ']'), value), "exceeded max depth");
+  EXPECT_EQ(DecodeJson(std::string(100, '[') + std::string(100, ']'), value), "");
 }
 
 TEST(PrettyPrintJSON, WritesFieldsInDeclaredOrderIndentedByFourBlanks) {

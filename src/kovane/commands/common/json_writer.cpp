@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "kovane/commands/common/byte_scan.hpp"
+#include "kovane/commands/common/utf8.hpp"
+
 namespace kovane::commands::common {
 namespace {
 
@@ -16,31 +19,6 @@ void appendUnicodeEscape(std::string& out, unsigned code) {
   out += hexDigits[code & 0xF];
 }
 
-// The length of the valid UTF-8 sequence at `at` and its code point; 0 when invalid.
-std::size_t utf8Sequence(std::string_view text, std::size_t at, unsigned& code) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(at);
-  std::size_t length = 0;
-  unsigned minimum = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code = lead & 0x1F, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code = lead & 0x0F, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code = lead & 0x07, minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    unsigned char next = byte(at + i);
-    if ((next & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (next & 0x3F);
-  }
-  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
-
 }  // namespace
 
 void appendJsonString(std::string& out, std::string_view text) {
@@ -50,6 +28,14 @@ void appendJsonString(std::string& out, std::string_view text) {
   std::size_t i = 0;
   auto flush = [&] { out.append(text.data() + runStart, i - runStart); };
   while (i < text.size()) {
+    if (i + 8 <= text.size()) {
+      std::uint64_t word = bytes::load8(text.data() + i);
+      if ((bytes::hasControlOrHigh(word) | bytes::hasByte(word, '"') | bytes::hasByte(word, '\\') |
+           bytes::hasByte(word, '<') | bytes::hasByte(word, '>') | bytes::hasByte(word, '&')) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&') {
       ++i;
@@ -57,7 +43,7 @@ void appendJsonString(std::string& out, std::string_view text) {
     }
     if (c >= 0x80) {
       unsigned code = 0;
-      std::size_t length = utf8Sequence(text, i, code);
+      std::size_t length = utf8SequenceLength(text, i, code);
       if (length != 0 && code != 0x2028 && code != 0x2029) {
         i += length;
         continue;
@@ -103,11 +89,18 @@ void appendJsonString(std::string& out, std::string_view text) {
 
 void JsonWriter::newLine(std::size_t depth) {
   if (indent_ == 0) return;
+  static const std::string blanks(1024, ' ');
+  std::size_t width = depth * static_cast<std::size_t>(indent_);
   out_ += '\n';
-  out_.append(depth * static_cast<std::size_t>(indent_), ' ');
+  if (width <= blanks.size()) {
+    out_.append(blanks, 0, width);
+  } else {
+    out_.append(width, ' ');
+  }
 }
 
 void JsonWriter::beforeValue() {
+  if (sink_ && out_.size() >= chunk_) sink_(out_);
   if (afterKey_) {
     afterKey_ = false;
     return;

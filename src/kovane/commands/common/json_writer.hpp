@@ -8,6 +8,7 @@
 // that a result of several megabytes prints quickly.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -19,6 +20,7 @@
 
 #include "kovane/commands/common/record.hpp"
 #include "kovane/commands/common/timestamp.hpp"
+#include "kovane/util/context.hpp"
 
 namespace kovane::commands::common {
 
@@ -27,6 +29,13 @@ class JsonWriter {
   // indent 0: compact; otherwise that many blanks per level, one member or
   // element to a line.
   JsonWriter(std::string& out, int indent) : out_(out), indent_(indent) {}
+
+  // Hands the text written so far to `sink` (and empties it) whenever it has
+  // grown past `chunk` bytes, so that a large value is not held whole.
+  void flushInto(std::function<void(std::string&)> sink, std::size_t chunk) {
+    sink_ = std::move(sink);
+    chunk_ = chunk;
+  }
 
   void null();
   void boolean(bool value);
@@ -57,6 +66,8 @@ class JsonWriter {
 
   std::string& out_;
   int indent_;
+  std::function<void(std::string&)> sink_;
+  std::size_t chunk_ = 0;
   std::vector<Level> levels_;
   bool afterKey_ = false;
   std::string error_;
@@ -154,6 +165,27 @@ std::string PrettyPrintJSON(const T& value) {
   if (!writer.error().empty()) return "Not a valid JSON: " + writer.error();
   out.push_back('\n');
   return out;
+}
+
+// Prints an answer record: the indented JSON and a further line end (so an
+// empty line follows), written to `stream` in large chunks as it is produced.
+template <class T>
+void PrintRecord(util::Context& context, const T& value, util::Stream stream = util::Stream::Err) {
+  constexpr std::size_t chunk = 64 * 1024;
+  std::string out;
+  bool flushed = false;
+  JsonWriter writer(out, 4);
+  writer.flushInto(
+      [&](std::string& text) {
+        context.terminal.write(stream, text);
+        text.clear();
+        flushed = true;
+      },
+      chunk);
+  writeJson(writer, value);
+  if (!writer.error().empty() && !flushed) out = "Not a valid JSON: " + writer.error();
+  out += writer.error().empty() || flushed ? "\n\n" : "\n";
+  context.terminal.write(stream, out);
 }
 
 // A request body: compact, keys in ascending byte order (nlohmann::json keeps

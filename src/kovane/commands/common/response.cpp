@@ -1,6 +1,18 @@
 #include "kovane/commands/common/response.hpp"
 
+#include <algorithm>
+#include <charconv>
+
 namespace kovane::commands::common {
+
+std::size_t contentLengthHint(const std::string& header) {
+  constexpr std::size_t cap = 64 * 1024 * 1024;
+  constexpr std::size_t readChunk = 256 * 1024;
+  std::size_t length = 0;
+  auto result = std::from_chars(header.data(), header.data() + header.size(), length);
+  if (result.ec != std::errc{}) return 0;
+  return std::min(length, cap) + readChunk;
+}
 
 void failOnErrorAnswer(const util::HttpResponse& response, const std::string& body) {
   KovaneError error;

@@ -32,6 +32,10 @@ struct KovaneError {
 // Ends the process with status 1 and "Error parsing response " and the error.
 [[noreturn]] void failOnUndecodable(const std::string& error);
 
+// The room to set aside for a body of the announced length (capped, so that
+// a wrong header cannot make the tool ask for gigabytes up front).
+std::size_t contentLengthHint(const std::string& header);
+
 // Reads the answer's body to its end. On status 200 fills `target` from its
 // first JSON value and returns; otherwise, or when the body does not decode
 // (or cannot be read to its end), ends the process with status 1 and the
@@ -40,6 +44,7 @@ template <class T>
 void ParseResponse(util::Context& context, util::HttpResponse& response, T& target) {
   (void)context;
   std::string body;
+  if (auto length = response.header("Content-Length")) body.reserve(contentLengthHint(*length));
   std::string readError = response.body ? util::readAll(*response.body, body) : std::string{};
   response.body.reset();
   if (response.status != 200) failOnErrorAnswer(response, body);

@@ -68,8 +68,10 @@ TEST_F(ParseResponseTest, AnUndecodable200AnswerEndsTheProcessWithTheDecoderErro
     const char* prefix;
   };
   const Case cases[] = {
-      {testing::Reply::raw(200, "not json", "text/plain"), "Error parsing response parse error at line 1"},
-      {testing::Reply::raw(200, "", "application/json"), "Error parsing response parse error at line 1"},
+      {testing::Reply::raw(200, "not json", "text/plain"),
+       "Error parsing response invalid character 'o' in literal null (expecting 'u')\n"},
+      {testing::Reply::raw(200, "", "application/json"),
+       "Error parsing response unexpected end of JSON input\n"},
       {testing::Reply::json(nlohmann::json::array({1, 2})),
        "Error parsing response cannot decode array into the value of type object\n"},
       {testing::Reply::json({{"state", 5}}),

@@ -53,7 +53,7 @@ void runCreate(util::Context& context, const CreateOptions& options) {
     context.err("Dumped " + std::to_string(common::countOf(result.repositories)) + " repositories in " +
                 common::FormatDuration(common::TimeFromNow(context, status.StartTime)) + ":\n");
   }
-  context.err(common::PrettyPrintJSON(result) + "\n");
+  common::PrintRecord(context, result);
 }
 
 cli::Command createCommand() {

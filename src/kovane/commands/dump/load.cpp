@@ -54,7 +54,7 @@ void runLoad(util::Context& context, const LoadOptions& options) {
     context.err("Loaded " + std::to_string(common::countOf(result.repositories)) + " repositories in " +
                 common::FormatDuration(common::TimeFromNow(context, status.StartTime)) + ":\n");
   }
-  context.err(common::PrettyPrintJSON(result) + "\n");
+  common::PrintRecord(context, result);
 }
 
 cli::Command loadCommand() {

@@ -39,7 +39,7 @@ void runUpgrade(util::Context& context, const UpgradeOptions& options) {
                   "' in " + common::FormatDuration(common::TimeFromNow(context, status.StartTime)) + "\n");
     }
   }
-  context.err(common::PrettyPrintJSON(result) + "\n");
+  common::PrintRecord(context, result);
 }
 
 cli::Command upgradeCommand() {

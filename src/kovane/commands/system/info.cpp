@@ -18,7 +18,7 @@ void runInfo(util::Context& context, const InfoOptions& options) {
   util::HttpResponse response = common::SendRequest(context, request, "Loading");
   InfoResponse info;
   common::ParseResponse(context, response, info);
-  context.err(common::PrettyPrintJSON(info) + "\n");
+  common::PrintRecord(context, info);
 }
 
 cli::Command infoCommand() {

@@ -1,0 +1,29 @@
+#pragma once
+
+// Tests eight bytes at once for the bytes JSON strings treat specially, so
+// that long runs of plain text are read and written at word speed.
+
+#include <cstdint>
+#include <cstring>
+
+namespace kovane::commands::common::bytes {
+
+inline std::uint64_t load8(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+constexpr std::uint64_t ones = 0x0101010101010101ULL;
+constexpr std::uint64_t highs = 0x8080808080808080ULL;
+
+// Non-zero when some byte of `word` equals `byte`.
+constexpr std::uint64_t hasByte(std::uint64_t word, unsigned char byte) {
+  std::uint64_t x = word ^ (ones * byte);
+  return (x - ones) & ~x & highs;
+}
+
+// Non-zero when some byte is below 0x20 or at or above 0x80.
+constexpr std::uint64_t hasControlOrHigh(std::uint64_t word) { return ((word - ones * 0x20) | word) & highs; }
+
+}  // namespace kovane::commands::common::bytes
