@@ -320,18 +320,16 @@ class Extraction {
     }
     const std::string& leaf = components.back();
     std::filesystem::path path = destination_ / joinComponents(components);
+    auto failed = [&](int error) {
+      return Failure{index, fmt::format("Could not create file '{}", name), osError("symlink", path, error)};
+    };
+    // A file or link of an earlier extraction is replaced; a folder is not.
     struct stat status {};
     if (::fstatat(folder, leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-      // A file or link of an earlier extraction is replaced; a folder is not.
-      int removed = S_ISDIR(status.st_mode) ? (errno = EEXIST, -1) : ::unlinkat(folder, leaf.c_str(), 0);
-      if (removed != 0) {
-        return Failure{index, fmt::format("Could not create file '{}", name),
-                       osError("symlink", path, errno)};
-      }
+      if (S_ISDIR(status.st_mode)) return failed(EEXIST);
+      if (::unlinkat(folder, leaf.c_str(), 0) != 0) return failed(errno);
     }
-    if (::symlinkat(target.c_str(), folder, leaf.c_str()) != 0) {
-      return Failure{index, fmt::format("Could not create file '{}", name), osError("symlink", path, errno)};
-    }
+    if (::symlinkat(target.c_str(), folder, leaf.c_str()) != 0) return failed(errno);
     occupy(joinComponents(components), noEntry);
     return std::nullopt;
   }

@@ -193,6 +193,7 @@ TEST_F(UnzipTest, MakesLinksThatStayInside) {
       .link("top/self", ".")
       .write(archive);
   unzip();
+  unzip();  // a second extraction over the first replaces its links
   EXPECT_EQ(fs::read_symlink(destination / "top/current"), "lib");
   EXPECT_EQ(fs::read_symlink(destination / "top/bin/a.jar"), "../lib/a.jar");
   EXPECT_EQ(testing::readText(destination / "top/bin/a.jar"), "jar");
