@@ -112,6 +112,7 @@ struct ManagementServer::State {
     std::vector<TaskStep> steps;
     std::size_t next = 0;
     std::chrono::system_clock::time_point startedAt = std::chrono::system_clock::now();
+    std::vector<std::string> answers{};
   };
 
   httplib::Server server;
@@ -135,12 +136,19 @@ struct ManagementServer::State {
         Task& scripted = task->second;
         std::size_t index = std::min(scripted.next, scripted.steps.size() - 1);
         ++scripted.next;
-        nlohmann::json status = scripted.steps[index].status;
-        if (status.is_object() && !status.contains("id")) status["id"] = task->first;
-        if (status.is_object() && status.value("startTime", "x").empty()) {
-          status["startTime"] = commands::common::Timestamp::fromTimePoint(scripted.startedAt).text();
+        // Each step's answer is written once per start, so that a large result is served quickly.
+        if (scripted.answers.size() != scripted.steps.size())
+          scripted.answers.assign(scripted.steps.size(), {});
+        std::string& answer = scripted.answers[index];
+        if (answer.empty()) {
+          nlohmann::json status = scripted.steps[index].status;
+          if (status.is_object() && !status.contains("id")) status["id"] = task->first;
+          if (status.is_object() && status.value("startTime", "x").empty()) {
+            status["startTime"] = commands::common::Timestamp::fromTimePoint(scripted.startedAt).text();
+          }
+          answer = status.dump();
         }
-        return Reply::json(status);
+        return Reply::raw(200, answer, "application/json");
       }
       auto route = routes.find({request.method, request.path});
       if (route == routes.end()) return Reply::error(404, "Not Found: " + request.path);
@@ -242,6 +250,7 @@ std::string ManagementServer::onTask(const std::string& method, const std::strin
       std::lock_guard lock(state->mutex);
       state->tasks[id].next = 0;
       state->tasks[id].startedAt = std::chrono::system_clock::now();
+      state->tasks[id].answers.clear();
     }
     return Reply::json({{"taskId", id}});
   });

@@ -185,63 +185,100 @@ class JsonParser {
   // bytes is given as `plain`, a view of the text; any other is left decoded
   // in scratch_ with `plain` null.
   bool readString(std::string_view& plain) {
-    std::size_t start = ++at_;
-    bool decoding = false;
+    const char* const data = text_.data();
+    const std::size_t size = text_.size();
+    const std::size_t start = ++at_;
+    std::size_t i = start;
     std::size_t runStart = start;
-    while (at_ < text_.size()) {
-      if (at_ + 8 <= text_.size()) {
-        std::uint64_t word = bytes::load8(text_.data() + at_);
-        if ((bytes::hasControlOrHigh(word) | bytes::hasByte(word, '"') | bytes::hasByte(word, '\\')) == 0) {
-          at_ += 8;
-          continue;
-        }
-      }
-      auto c = static_cast<unsigned char>(text_[at_]);
-      if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
-        ++at_;
-        continue;
-      }
-      if (c == '"') {
-        if (!decoding) {
-          plain = text_.substr(start, at_ - start);
-        } else {
-          scratch_.append(text_, runStart, at_ - runStart);
-          plain = {};
-        }
-        ++at_;
-        return true;
-      }
-      if (c < 0x20) {
-        error_ = "invalid character " + quote(static_cast<char>(c)) + " in string literal";
-        return false;
-      }
-      if (c >= 0x80) {
-        unsigned code = 0;
-        std::size_t length = utf8SequenceLength(text_, at_, code);
-        if (length != 0) {
-          at_ += length;
-          continue;
-        }
-      }
+    bool decoding = false;
+    auto startDecoding = [&] {
       if (!decoding) {
         decoding = true;
         scratch_.clear();
       }
       // A long string is at most as long as the rest of the text: one allocation instead of many.
-      if (scratch_.size() + (at_ - runStart) > scratch_.capacity() && scratch_.capacity() >= 64 * 1024) {
-        scratch_.reserve(scratch_.size() + (text_.size() - runStart));
+      if (scratch_.size() + (i - runStart) > scratch_.capacity() && scratch_.capacity() >= 64 * 1024) {
+        scratch_.reserve(scratch_.size() + (size - runStart));
       }
-      scratch_.append(text_, runStart, at_ - runStart);
-      if (c >= 0x80) {
-        appendUtf8(scratch_, 0xFFFD);
-        ++at_;
-      } else if (!readEscape()) {
+      scratch_.append(data + runStart, i - runStart);
+    };
+    for (;;) {
+      while (i + 8 <= size) {
+        std::uint64_t word = bytes::load8(data + i);
+        if ((bytes::hasControlOrHigh(word) | bytes::hasByte(word, '"') | bytes::hasByte(word, '\\')) != 0)
+          break;
+        i += 8;
+      }
+      while (i < size) {
+        auto c = static_cast<unsigned char>(data[i]);
+        if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
+        ++i;
+      }
+      if (i >= size) {
+        error_ = "unexpected end of JSON input";
         return false;
       }
-      runStart = at_;
+      auto c = static_cast<unsigned char>(data[i]);
+      if (c == '"') {
+        if (decoding) {
+          scratch_.append(data + runStart, i - runStart);
+          plain = {};
+        } else {
+          plain = text_.substr(start, i - start);
+        }
+        at_ = i + 1;
+        return true;
+      }
+      if (c == '\\') {
+        startDecoding();
+        char simple = i + 1 < size ? simpleEscape(data[i + 1]) : 0;
+        if (simple != 0) {
+          scratch_ += simple;
+          i += 2;
+        } else {
+          at_ = i;
+          if (!readEscape()) return false;
+          i = at_;
+        }
+        runStart = i;
+        continue;
+      }
+      if (c < 0x20) {
+        error_ = "invalid character " + quote(static_cast<char>(c)) + " in string literal";
+        return false;
+      }
+      unsigned code = 0;
+      std::size_t length = utf8SequenceLength(text_, i, code);
+      if (length != 0) {
+        i += length;
+        continue;
+      }
+      startDecoding();
+      appendUtf8(scratch_, 0xFFFD);
+      runStart = ++i;
     }
-    error_ = "unexpected end of JSON input";
-    return false;
+  }
+
+  // The character a one-letter escape stands for; 0 for "u" and invalid ones.
+  static char simpleEscape(char letter) {
+    switch (letter) {
+      case '"':
+      case '\\':
+      case '/':
+        return letter;
+      case 'b':
+        return '\b';
+      case 'f':
+        return '\f';
+      case 'n':
+        return '\n';
+      case 'r':
+        return '\r';
+      case 't':
+        return '\t';
+      default:
+        return 0;
+    }
   }
 
   // At a backslash: appends the escaped character to scratch_.
