@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "fakes/management_server.hpp"
+#include "kovane/commands/common/timestamp.hpp"
 
 namespace {
 
@@ -75,7 +77,10 @@ int main(int argc, char** argv) {
     kovane::testing::installDemoRoutes(management);
     kovane::testing::installInfoRoute(information);
     if (!dumpResult.empty()) {
-      management.onTask("POST", "/system/dump", {kovane::testing::TaskStep::finished(dumpResult)});
+      // A fixed start time, so that the large answer is written only once.
+      std::string started =
+          kovane::commands::common::Timestamp::fromTimePoint(std::chrono::system_clock::now()).text();
+      management.onTask("POST", "/system/dump", {kovane::testing::TaskStep::finished(dumpResult, started)});
     }
     if (!user.empty() || !password.empty()) {
       management.requireAuth(user, password);
