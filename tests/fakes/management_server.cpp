@@ -112,7 +112,12 @@ struct ManagementServer::State {
     std::vector<TaskStep> steps;
     std::size_t next = 0;
     std::chrono::system_clock::time_point startedAt = std::chrono::system_clock::now();
-    std::vector<std::string> answers{};
+    struct Answer {
+      std::string text{};
+      bool showsStart = false;
+      std::chrono::system_clock::time_point startedAt{};
+    };
+    std::vector<Answer> answers{};
   };
 
   httplib::Server server;
@@ -136,19 +141,22 @@ struct ManagementServer::State {
         Task& scripted = task->second;
         std::size_t index = std::min(scripted.next, scripted.steps.size() - 1);
         ++scripted.next;
-        // Each step's answer is written once per start, so that a large result is served quickly.
+        // Each step's answer is written once (once per start when it shows the start
+        // time), so that a large result is served quickly.
         if (scripted.answers.size() != scripted.steps.size())
           scripted.answers.assign(scripted.steps.size(), {});
-        std::string& answer = scripted.answers[index];
-        if (answer.empty()) {
+        Task::Answer& answer = scripted.answers[index];
+        if (answer.text.empty() || (answer.showsStart && answer.startedAt != scripted.startedAt)) {
           nlohmann::json status = scripted.steps[index].status;
           if (status.is_object() && !status.contains("id")) status["id"] = task->first;
-          if (status.is_object() && status.value("startTime", "x").empty()) {
+          answer.showsStart = status.is_object() && status.value("startTime", "x").empty();
+          if (answer.showsStart) {
             status["startTime"] = commands::common::Timestamp::fromTimePoint(scripted.startedAt).text();
           }
-          answer = status.dump();
+          answer.startedAt = scripted.startedAt;
+          answer.text = status.dump();
         }
-        return Reply::raw(200, answer, "application/json");
+        return Reply::raw(200, answer.text, "application/json");
       }
       auto route = routes.find({request.method, request.path});
       if (route == routes.end()) return Reply::error(404, "Not Found: " + request.path);
@@ -250,7 +258,6 @@ std::string ManagementServer::onTask(const std::string& method, const std::strin
       std::lock_guard lock(state->mutex);
       state->tasks[id].next = 0;
       state->tasks[id].startedAt = std::chrono::system_clock::now();
-      state->tasks[id].answers.clear();
     }
     return Reply::json({{"taskId", id}});
   });
