@@ -102,7 +102,10 @@ util::HttpResult SendRequestCustom(util::Context& context, const util::HttpReque
 util::HttpResponse SendRequest(util::Context& context, const util::HttpRequest& request,
                                std::string_view message, std::chrono::milliseconds timeLimit) {
   util::HttpResult result = SendRequestCustom(context, request, message, timeLimit);
-  if (!result.ok()) util::Fatal(context, result.error, "Unable to connect to remote service: ");
+  if (!result.ok()) {
+    util::Fatal(context, result.error.empty() ? "no answer" : result.error,
+                "Unable to connect to remote service: ");
+  }
   return std::move(*result.response);
 }
 

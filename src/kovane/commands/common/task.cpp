@@ -94,7 +94,7 @@ void displayTaskProgress(util::Context& context, const std::string& taskId, cons
 TaskStatus followTask(util::Context& context, const util::HttpRequest& request, std::string_view message,
                       const TaskParams& params, const TaskTiming& timing) {
   util::HttpResult result = SendRequestCustom(context, request, "", timing.startLimit);
-  if (!result.ok()) util::Fatal(context, result.error, "Request error");
+  if (!result.ok()) util::Fatal(context, result.error.empty() ? "no answer" : result.error, "Request error");
   TaskResponse started;
   ParseResponse(context, *result.response, started);
 
