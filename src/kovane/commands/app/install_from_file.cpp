@@ -85,7 +85,7 @@ InstallResult installApp(util::Context& context, std::string_view authToken, con
   InstallResult result;
   common::ParseResponse(context, response, result);
   context.err(result.Failure.empty() ? std::string("Done\n") : result.Failure + "\n");
-  context.err(common::PrettyPrintJSON(result) + "\n");
+  common::PrintRecord(context, result);
   return result;
 }
 

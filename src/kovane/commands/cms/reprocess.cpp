@@ -57,7 +57,7 @@ void runReprocess(util::Context& context, const ReprocessOptions& given) {
   common::ParseResponse(context, response, result);
   context.err(fmt::format("Updated {} content(s) with {} error(s)\n", common::countOf(result.updatedContent),
                           common::countOf(result.errors)));
-  context.err(common::PrettyPrintJSON(result) + "\n");
+  common::PrintRecord(context, result);
 }
 
 cli::Command reprocessCommand() {

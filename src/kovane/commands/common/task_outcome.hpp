@@ -24,7 +24,7 @@ void PrintTaskOutcome(util::Context& context, const TaskStatus& status, std::str
   } else if (status.State == "FINISHED") {
     context.err(finishedLine(FormatDuration(TimeFromNow(context, status.StartTime))));
   }
-  context.err(PrettyPrintJSON(record) + "\n");
+  PrintRecord(context, record);
 }
 
 }  // namespace kovane::commands::common

@@ -20,7 +20,7 @@ void runList(util::Context& context, const ListOptions& options) {
   RepositoriesResult result;
   common::ParseResponse(context, response, result);
   // No line of its own: the listing starts right after "Loading...".
-  context.err(common::PrettyPrintJSON(result) + "\n");
+  common::PrintRecord(context, result);
 }
 
 cli::Command listCommand() {

@@ -64,7 +64,7 @@ void runReadonly(util::Context& context, const ReadonlyOptions& options) {
   ReadOnlyResponse result;
   common::ParseResponse(context, response, result);
   context.err("Done\n");
-  context.err(common::PrettyPrintJSON(result) + "\n");
+  common::PrintRecord(context, result);
 }
 
 cli::Command readonlyCommand() {

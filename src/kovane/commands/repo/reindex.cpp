@@ -73,7 +73,7 @@ void runReindex(util::Context& context, const ReindexOptions& given) {
   ReindexResponse result;
   common::ParseResponse(context, response, result);
   context.err(fmt::format("Done {} nodes\n", result.numberReindexed));
-  context.err(common::PrettyPrintJSON(result) + "\n");
+  common::PrintRecord(context, result);
 }
 
 cli::Command reindexCommand() {

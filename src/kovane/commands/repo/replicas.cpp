@@ -64,7 +64,7 @@ void runReplicas(util::Context& context, const ReplicasOptions& options) {
   ReplicasResponse result;
   common::ParseResponse(context, response, result);
   context.err("Done\n");
-  context.err(common::PrettyPrintJSON(result) + "\n");
+  common::PrintRecord(context, result);
 }
 
 cli::Command replicasCommand() {

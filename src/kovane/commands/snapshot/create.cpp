@@ -34,7 +34,7 @@ void runCreate(util::Context& context, const CreateOptions& options) {
   // Any other state prints nothing: "Creating snapshot..." stays the last output.
   if (result.state != "SUCCESS") return;
   context.err("Done\n");
-  context.err(common::PrettyPrintJSON(result) + "\n");
+  common::PrintRecord(context, result);
 }
 
 cli::Command createCommand() {

@@ -79,7 +79,7 @@ void runDelete(util::Context& context, const DeleteOptions& given) {
   DeleteResult result;
   common::ParseResponse(context, response, result);
   context.err(fmt::format("{} Deleted\n", common::countOf(result.deletedSnapshots)));
-  context.err(common::PrettyPrintJSON(result) + "\n");
+  common::PrintRecord(context, result);
 }
 
 cli::Command deleteCommand() {

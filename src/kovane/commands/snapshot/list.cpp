@@ -26,7 +26,7 @@ SnapshotList listSnapshots(util::Context& context, std::string_view authToken) {
 void runList(util::Context& context, const ListOptions& options) {
   SnapshotList list = listSnapshots(context, options.auth);
   // The listing is the command's output: standard output, unlike every message.
-  context.out(common::PrettyPrintJSON(list) + "\n");
+  common::PrintRecord(context, list, util::Stream::Out);
 }
 
 cli::Command listCommand() {

@@ -42,7 +42,7 @@ void runRestore(util::Context& context, const RestoreOptions& given) {
   RestoreResult result;
   common::ParseResponse(context, *sent.response, result);
   context.err(result.failed ? result.message + "\n" : std::string("Done\n"));
-  context.err(common::PrettyPrintJSON(result) + "\n");
+  common::PrintRecord(context, result);
 }
 
 cli::Command restoreCommand() {
