@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "kovane/commands/common/duration.hpp"
 #include "kovane/commands/common/json_writer.hpp"
 #include "kovane/commands/common/request.hpp"
 #include "kovane/commands/common/task.hpp"
+#include "kovane/commands/common/task_outcome.hpp"
 #include "kovane/commands/dump/dump_name.hpp"
 #include "kovane/commands/dump/dump_records.hpp"
 #include "kovane/commands/remote/auth_flag.hpp"
@@ -47,13 +47,13 @@ void runCreate(util::Context& context, const CreateOptions& options) {
   util::HttpRequest request = createNewRequest(context, options, name);
   NewDumpResponse result;
   common::TaskStatus status = common::RunTask(context, request, "Creating dump", result);
-  if (status.State == "FAILED") {
-    context.err("Failed to dump repository: " + status.Progress.Info + "\n");
-  } else if (status.State == "FINISHED") {
-    context.err("Dumped " + std::to_string(common::countOf(result.repositories)) + " repositories in " +
-                common::FormatDuration(common::TimeFromNow(context, status.StartTime)) + ":\n");
-  }
-  common::PrintRecord(context, result);
+  common::PrintTaskOutcome(
+      context, status, "Failed to dump repository: ",
+      [&result](const std::string& elapsed) {
+        return "Dumped " + std::to_string(common::countOf(result.repositories)) + " repositories in " +
+               elapsed + ":\n";
+      },
+      result);
 }
 
 cli::Command createCommand() {

@@ -1,9 +1,9 @@
 #include "kovane/commands/dump/load.hpp"
 
-#include "kovane/commands/common/duration.hpp"
 #include "kovane/commands/common/json_writer.hpp"
 #include "kovane/commands/common/request.hpp"
 #include "kovane/commands/common/task.hpp"
+#include "kovane/commands/common/task_outcome.hpp"
 #include "kovane/commands/dump/dump_name.hpp"
 #include "kovane/commands/dump/dump_records.hpp"
 #include "kovane/commands/remote/auth.hpp"
@@ -48,13 +48,13 @@ void runLoad(util::Context& context, const LoadOptions& options) {
   }
   LoadDumpResponse result;
   common::TaskStatus status = common::RunTaskWithParams(context, request, "Loading dump", result, params);
-  if (status.State == "FAILED") {
-    context.err("Failed to load dump: " + status.Progress.Info + "\n");
-  } else if (status.State == "FINISHED") {
-    context.err("Loaded " + std::to_string(common::countOf(result.repositories)) + " repositories in " +
-                common::FormatDuration(common::TimeFromNow(context, status.StartTime)) + ":\n");
-  }
-  common::PrintRecord(context, result);
+  common::PrintTaskOutcome(
+      context, status, "Failed to load dump: ",
+      [&result](const std::string& elapsed) {
+        return "Loaded " + std::to_string(common::countOf(result.repositories)) + " repositories in " +
+               elapsed + ":\n";
+      },
+      result);
 }
 
 cli::Command loadCommand() {

@@ -1,9 +1,9 @@
 #include "kovane/commands/dump/upgrade.hpp"
 
-#include "kovane/commands/common/duration.hpp"
 #include "kovane/commands/common/json_writer.hpp"
 #include "kovane/commands/common/request.hpp"
 #include "kovane/commands/common/task.hpp"
+#include "kovane/commands/common/task_outcome.hpp"
 #include "kovane/commands/dump/dump_name.hpp"
 #include "kovane/commands/dump/dump_records.hpp"
 #include "kovane/commands/remote/auth_flag.hpp"
@@ -29,17 +29,16 @@ void runUpgrade(util::Context& context, const UpgradeOptions& options) {
   util::HttpRequest request = createUpgradeRequest(context, options, name);
   UpgradeResult result;
   common::TaskStatus status = common::RunTask(context, request, "Upgrading dump", result);
-  if (status.State == "FAILED") {
-    context.err("Failed to upgrade dump: " + status.Progress.Info + "\n");
-  } else if (status.State == "FINISHED") {
-    if (result.initialVersion == result.upgradedVersion) {
-      context.err("You already have the latest version '" + result.initialVersion + "'\n");
-    } else {
-      context.err("Upgraded from version '" + result.initialVersion + "' to '" + result.upgradedVersion +
-                  "' in " + common::FormatDuration(common::TimeFromNow(context, status.StartTime)) + "\n");
-    }
-  }
-  common::PrintRecord(context, result);
+  common::PrintTaskOutcome(
+      context, status, "Failed to upgrade dump: ",
+      [&result](const std::string& elapsed) {
+        if (result.initialVersion == result.upgradedVersion) {
+          return "You already have the latest version '" + result.initialVersion + "'\n";
+        }
+        return "Upgraded from version '" + result.initialVersion + "' to '" + result.upgradedVersion +
+               "' in " + elapsed + "\n";
+      },
+      result);
 }
 
 cli::Command upgradeCommand() {
