@@ -8,15 +8,10 @@
 
 #include "kovane/cli/application_identity.hpp"
 #include "kovane/cli/builtin_items.hpp"
+#include "kovane/util/text_columns.hpp"
 
 namespace kovane::cli {
 namespace {
-
-// Columns a text takes: one per UTF-8 character.
-std::size_t columns(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
-}
 
 std::string join(const std::vector<std::string>& parts, std::string_view separator) {
   std::string result;
@@ -62,13 +57,13 @@ std::string alignEntries(std::string_view text) {
     std::size_t last = first;
     std::size_t width = 0;
     for (; last < lines.size() && lines[last].find('\t') != std::string_view::npos; ++last) {
-      width = std::max(width, columns(lines[last].substr(0, lines[last].find('\t'))));
+      width = std::max(width, util::textColumns(lines[last].substr(0, lines[last].find('\t'))));
     }
     for (; first < last; ++first) {
       std::string_view line = lines[first];
       std::size_t tab = line.find('\t');
       result += line.substr(0, tab);
-      result.append(width + 2 - columns(line.substr(0, tab)), ' ');
+      result.append(width + 2 - util::textColumns(line.substr(0, tab)), ' ');
       result += line.substr(tab + 1);
     }
   }
