@@ -1,3 +1,8 @@
+#include "fakes/management_routes_app.hpp"
+#include "fakes/management_routes_cms.hpp"
+#include "fakes/management_routes_export.hpp"
+#include "fakes/management_routes_repo.hpp"
+#include "fakes/management_routes_snapshot.hpp"
 #include "fakes/management_server.hpp"
 
 namespace kovane::testing {
@@ -35,6 +40,12 @@ void installDemoRoutes(ManagementServer& server) {
 
   nlohmann::json upgraded = {{"initialVersion", "7.0.0"}, {"upgradedVersion", "7.3.1"}};
   server.onTask("POST", "/system/upgrade", runningThenFinished(upgraded.dump()));
+
+  installRepoRoutes(server);
+  installSnapshotRoutes(server, nlohmann::json::array({fakeSnapshot("snapshot-1", "2021-03-04T05:06:07Z")}));
+  installExportRoutes(server);
+  installAppRoutes(server);
+  installCmsRoutes(server);
 }
 
 void installInfoRoute(ManagementServer& server) {
