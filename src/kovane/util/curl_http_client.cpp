@@ -1,5 +1,6 @@
 #include "kovane/util/curl_http_client.hpp"
 
+#include <charconv>
 #include <cstring>
 
 #include "kovane/util/curl_library.hpp"
@@ -34,6 +35,17 @@ std::string base64(std::string_view data) {
     out += '=';
   }
   return out;
+}
+
+// The room to set aside for a body from its Content-Length (capped, so that a
+// wrong header cannot make the tool ask for gigabytes up front).
+std::size_t announcedLength(const std::vector<HttpHeader>& headers) {
+  constexpr std::size_t cap = 64 * 1024 * 1024;
+  std::optional<std::string> header = findHeader(headers, "Content-Length");
+  std::size_t length = 0;
+  if (!header || std::from_chars(header->data(), header->data() + header->size(), length).ec != std::errc{})
+    return 0;
+  return std::min(length, cap);
 }
 
 // Owns a header list.
@@ -137,6 +149,22 @@ class CurlTransfer : public HttpBody {
     return 0;
   }
 
+  // Hands over what has been received, without copying when nothing was read yet.
+  std::string readRest(std::string& text) override {
+    std::string error;
+    while (!done_ && pump(error)) {
+    }
+    if (error.empty() && result_ != CURLE_OK) error = failureText();
+    if (text.empty() && position_ == 0) {
+      text = std::move(buffer_);
+    } else {
+      text.append(buffer_, position_);
+    }
+    buffer_.clear();
+    position_ = 0;
+    return error;
+  }
+
  private:
   template <class Value>
   bool set(CURLoption option, Value value) {
@@ -187,6 +215,7 @@ class CurlTransfer : public HttpBody {
 
   bool pump(std::string& error) {
     int running = 0;
+    std::size_t receivedBefore = received_;
     CURLMcode code = curl_.multi_perform(multi_, &running);
     if (code != CURLM_OK) {
       error = curl_.multi_strerror(code);
@@ -201,7 +230,8 @@ class CurlTransfer : public HttpBody {
         result_ = message->data.result;
       }
     }
-    if (!done_ && position_ == buffer_.size()) curl_.multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    // Waits for the socket only when this round brought no body bytes.
+    if (!done_ && received_ == receivedBefore) curl_.multi_poll(multi_, nullptr, 0, 1000, nullptr);
     return true;
   }
 
@@ -213,8 +243,12 @@ class CurlTransfer : public HttpBody {
 
   static std::size_t onWrite(char* data, std::size_t size, std::size_t count, void* self) {
     auto* transfer = static_cast<CurlTransfer*>(self);
-    transfer->bodyStarted_ = true;
+    if (!transfer->bodyStarted_) {
+      transfer->bodyStarted_ = true;
+      transfer->buffer_.reserve(announcedLength(transfer->headers_));
+    }
     transfer->buffer_.append(data, size * count);
+    transfer->received_ += size * count;
     return size * count;
   }
 
@@ -252,6 +286,7 @@ class CurlTransfer : public HttpBody {
   char errorBuffer_[CURL_ERROR_SIZE]{};
   std::string buffer_;
   std::size_t position_ = 0;
+  std::size_t received_ = 0;
   bool bodyStarted_ = false;
   bool done_ = false;
   CURLcode result_ = CURLE_OK;

@@ -1,6 +1,7 @@
 #include "kovane/util/http_client.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kovane::util {
 namespace {
@@ -104,21 +105,32 @@ void HttpRequest::setHeader(std::string name, std::string value) {
   headers.push_back({std::move(name), std::move(value)});
 }
 
-std::string readAll(HttpBody& body, std::string& text) {
-  // Read straight into the text, which grows as the body comes.
+std::string HttpBody::readRest(std::string& text) {
+  // Read straight into the room the caller reserved (as for an announced
+  // length); once it is full, a small read tells the end from more to come, so
+  // that the text grows only for a body that turns out longer.
   constexpr std::size_t chunk = 256 * 1024;
   std::string error;
   std::size_t length = text.size();
   for (;;) {
-    if (text.size() < length + chunk)
-      text.resize(std::max({text.capacity(), text.size() * 2, length + chunk}));
-    std::size_t count = body.read(text.data() + length, text.size() - length, error);
+    if (length == text.size()) {
+      char probe[4096];
+      std::size_t count = read(probe, sizeof probe, error);
+      if (count == 0) break;
+      text.resize(std::max({text.capacity(), text.size() * 2, length + count + chunk}));
+      std::memcpy(text.data() + length, probe, count);
+      length += count;
+      continue;
+    }
+    std::size_t count = read(text.data() + length, text.size() - length, error);
     if (count == 0) break;
     length += count;
   }
   text.resize(length);
   return error;
 }
+
+std::string readAll(HttpBody& body, std::string& text) { return body.readRest(text); }
 
 std::unique_ptr<HttpBody> makeStringBody(std::string text) {
   return std::make_unique<StringBody>(std::move(text));

@@ -56,6 +56,9 @@ class HttpBody {
   // Up to `size` bytes into `buffer`; 0 at the end of the body. On a transport
   // failure returns 0 and sets `error`.
   virtual std::size_t read(char* buffer, std::size_t size, std::string& error) = 0;
+  // Appends the rest of the body to `text`; returns the error text, empty on
+  // success. A body that already holds what it received hands it over whole.
+  virtual std::string readRest(std::string& text);
 };
 
 // Appends the rest of the body to `text`; returns the error text, empty on success.

@@ -3,6 +3,8 @@
 // Tests eight bytes at once for the bytes JSON strings treat specially, so
 // that long runs of plain text are read and written at word speed.
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -25,5 +27,13 @@ constexpr std::uint64_t hasByte(std::uint64_t word, unsigned char byte) {
 
 // Non-zero when some byte is below 0x20 or at or above 0x80.
 constexpr std::uint64_t hasControlOrHigh(std::uint64_t word) { return ((word - ones * 0x20) | word) & highs; }
+
+// The offset of the first flagged byte in a non-zero result of the tests above
+// (of a word loaded on a little-endian machine). The tests may also flag bytes
+// after a true match, never before one, so the first flag is exact.
+constexpr std::size_t firstFlagged(std::uint64_t flags) {
+  static_assert(std::endian::native == std::endian::little);
+  return static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+}
 
 }  // namespace kovane::commands::common::bytes

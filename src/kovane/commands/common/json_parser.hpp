@@ -205,10 +205,15 @@ class JsonParser {
     for (;;) {
       while (i + 8 <= size) {
         std::uint64_t word = bytes::load8(data + i);
-        if ((bytes::hasControlOrHigh(word) | bytes::hasByte(word, '"') | bytes::hasByte(word, '\\')) != 0)
+        std::uint64_t special =
+            bytes::hasControlOrHigh(word) | bytes::hasByte(word, '"') | bytes::hasByte(word, '\\');
+        if (special != 0) {
+          i += bytes::firstFlagged(special);
           break;
+        }
         i += 8;
       }
+      // The last few bytes of the text, one at a time.
       while (i < size) {
         auto c = static_cast<unsigned char>(data[i]);
         if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;

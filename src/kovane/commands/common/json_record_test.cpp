@@ -136,6 +136,41 @@ TEST(DecodeJson, DecodesEscapesAndReplacesWhatIsNotUnicode) {
   }
 }
 
+// Plain text is scanned eight bytes at a time; a special byte must be found
+// wherever it falls in a word, also right after another one and near the end.
+TEST(JsonStrings, FindSpecialBytesAtEveryOffsetOfTheWordScan) {
+  struct Case {
+    std::string text;
+    std::string printed;
+    std::string decoded;
+  };
+  const Case cases[] = {
+      {"\"", "\\\"", "\""},          {"\\", "\\\\", "\\"},           {"\n", "\\n", "\n"},
+      {"<", "\\u003c", "<"},         {"&>", "\\u0026\\u003e", "&>"}, {"\u00e9\"", "\u00e9\\\"", "\u00e9\""},
+      {"\xff", "\\ufffd", "\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t before = 0; before < 18; ++before) {
+      for (std::size_t after : {0, 1, 7, 8, 9}) {
+        auto pad = [&](const std::string& middle) {
+          return std::string(before, 'a') + middle + std::string(after, 'z');
+        };
+        std::string printed;
+        appendJsonString(printed, pad(c.text));
+        EXPECT_EQ(printed, "\"" + pad(c.printed) + "\"") << before << " " << after;
+        std::string decoded;
+        ASSERT_EQ(DecodeJson(printed, decoded), "") << printed;
+        EXPECT_EQ(decoded, pad(c.decoded)) << printed;
+      }
+    }
+  }
+  for (std::size_t before = 0; before < 18; ++before) {
+    std::string decoded;
+    ASSERT_EQ(DecodeJson("\"" + std::string(before, 'a') + "\xff" + "z\"", decoded), "");
+    EXPECT_EQ(decoded, std::string(before, 'a') + "\uFFFDz") << before;
+  }
+}
+
 TEST(DecodeJson, ReadsNumbersIntoTheirFieldsTypes) {
   struct Numbers {
     std::int64_t small{};

@@ -12,11 +12,13 @@ namespace {
 constexpr char hexDigits[] = "0123456789abcdef";
 
 void appendUnicodeEscape(std::string& out, unsigned code) {
-  out += "\\u";
-  out += hexDigits[(code >> 12) & 0xF];
-  out += hexDigits[(code >> 8) & 0xF];
-  out += hexDigits[(code >> 4) & 0xF];
-  out += hexDigits[code & 0xF];
+  const char escape[] = {'\\',
+                         'u',
+                         hexDigits[(code >> 12) & 0xF],
+                         hexDigits[(code >> 8) & 0xF],
+                         hexDigits[(code >> 4) & 0xF],
+                         hexDigits[code & 0xF]};
+  out.append(escape, sizeof escape);
 }
 
 }  // namespace
@@ -30,11 +32,14 @@ void appendJsonString(std::string& out, std::string_view text) {
   while (i < text.size()) {
     if (i + 8 <= text.size()) {
       std::uint64_t word = bytes::load8(text.data() + i);
-      if ((bytes::hasControlOrHigh(word) | bytes::hasByte(word, '"') | bytes::hasByte(word, '\\') |
-           bytes::hasByte(word, '<') | bytes::hasByte(word, '>') | bytes::hasByte(word, '&')) == 0) {
+      std::uint64_t special = bytes::hasControlOrHigh(word) | bytes::hasByte(word, '"') |
+                              bytes::hasByte(word, '\\') | bytes::hasByte(word, '<') |
+                              bytes::hasByte(word, '>') | bytes::hasByte(word, '&');
+      if (special == 0) {
         i += 8;
         continue;
       }
+      i += bytes::firstFlagged(special);
     }
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&') {
