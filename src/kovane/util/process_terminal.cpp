@@ -77,8 +77,13 @@ void ProcessTerminal::write(Stream stream, std::string_view text) {
   std::lock_guard lock(mutex_);
   flushLocked(stream == Stream::Out ? Stream::Err : Stream::Out);
   std::string& buffer = stream == Stream::Out ? outBuffer_ : errBuffer_;
+  if (buffer.size() + text.size() >= flushThreshold || isTerminal(stream)) {
+    // A large text goes out in place, after what is pending, without a copy.
+    flushLocked(stream);
+    writeAll(descriptor(stream), text);
+    return;
+  }
   buffer.append(text);
-  if (buffer.size() >= flushThreshold || isTerminal(stream)) flushLocked(stream);
 }
 
 void ProcessTerminal::flush() {
