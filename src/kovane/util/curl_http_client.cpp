@@ -9,6 +9,9 @@ namespace kovane::util {
 namespace {
 
 constexpr const char* userAgent = "kovane-cli/1.0.4";
+// Larger than libcurl's 16 KB default, so that a body of megabytes arrives in
+// fewer receive calls and callbacks.
+constexpr long receiveBufferSize = 256 * 1024;
 
 std::string base64(std::string_view data) {
   static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -97,7 +100,8 @@ class CurlTransfer : public HttpBody {
     bool ok = set(CURLOPT_ERRORBUFFER, errorBuffer_) && set(CURLOPT_URL, request.url.c_str()) &&
               set(CURLOPT_NOSIGNAL, 1L) && set(CURLOPT_PROTOCOLS_STR, "http,https") &&
               set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https") && set(CURLOPT_FOLLOWLOCATION, 1L) &&
-              set(CURLOPT_MAXREDIRS, 10L) && set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimit.count())) &&
+              set(CURLOPT_MAXREDIRS, 10L) && set(CURLOPT_BUFFERSIZE, receiveBufferSize) &&
+              set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimit.count())) &&
               set(CURLOPT_USERAGENT, userAgent) && set(CURLOPT_SSL_VERIFYPEER, 1L) &&
               set(CURLOPT_SSL_VERIFYHOST, 2L) && set(CURLOPT_WRITEFUNCTION, &CurlTransfer::onWrite) &&
               set(CURLOPT_WRITEDATA, this) && set(CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader) &&
