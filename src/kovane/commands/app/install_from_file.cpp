@@ -81,9 +81,7 @@ util::HttpRequest createInstallRequest(util::Context& context, std::string_view 
 InstallResult installApp(util::Context& context, std::string_view authToken, const std::string& file,
                          const std::string& url) {
   util::HttpRequest request = createInstallRequest(context, authToken, file, url);
-  util::HttpResponse response = common::SendRequest(context, request, "Installing");
-  InstallResult result;
-  common::ParseResponse(context, response, result);
+  InstallResult result = common::FetchRecord<InstallResult>(context, request, "Installing");
   context.err(result.Failure.empty() ? std::string("Done\n") : result.Failure + "\n");
   common::PrintRecord(context, result);
   return result;

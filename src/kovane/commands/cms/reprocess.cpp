@@ -52,9 +52,7 @@ void runReprocess(util::Context& context, const ReprocessOptions& given) {
   ReprocessOptions options = given;
   ensurePathFlag(context, options);
   util::HttpRequest request = createReprocessRequest(context, options);
-  util::HttpResponse response = common::SendRequest(context, request, "Reprocessing");
-  ReprocessResponse result;
-  common::ParseResponse(context, response, result);
+  ReprocessResponse result = common::FetchRecord<ReprocessResponse>(context, request, "Reprocessing");
   context.err(fmt::format("Updated {} content(s) with {} error(s)\n", common::countOf(result.updatedContent),
                           common::countOf(result.errors)));
   common::PrintRecord(context, result);

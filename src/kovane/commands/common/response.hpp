@@ -5,6 +5,7 @@
 
 #include "kovane/commands/common/json_reader.hpp"
 #include "kovane/commands/common/record.hpp"
+#include "kovane/commands/common/request.hpp"
 #include "kovane/util/context.hpp"
 #include "kovane/util/http_client.hpp"
 #include "kovane/util/process_exit.hpp"
@@ -51,6 +52,16 @@ void ParseResponse(util::Context& context, util::HttpResponse& response, T& targ
   if (!readError.empty()) failOnUndecodable(readError);
   std::string error = DecodeJson(body, target);
   if (!error.empty()) failOnUndecodable(error);
+}
+
+// Sends the request with SendRequest behind a spinner labelled `label` and
+// decodes the answer into a record with ParseResponse.
+template <class T>
+T FetchRecord(util::Context& context, const util::HttpRequest& request, std::string_view label) {
+  util::HttpResponse response = SendRequest(context, request, label);
+  T record;
+  ParseResponse(context, response, record);
+  return record;
 }
 
 }  // namespace kovane::commands::common

@@ -16,9 +16,7 @@ ListOptions parseListOptions(const cli::ParsedCommand& parsed) {
 
 void runList(util::Context& context, const ListOptions& options) {
   util::HttpRequest request = common::CreateRequest(context, options.auth, "GET", "repo/list");
-  util::HttpResponse response = common::SendRequest(context, request, "Loading");
-  RepositoriesResult result;
-  common::ParseResponse(context, response, result);
+  RepositoriesResult result = common::FetchRecord<RepositoriesResult>(context, request, "Loading");
   // No line of its own: the listing starts right after "Loading...".
   common::PrintRecord(context, result);
 }

@@ -60,9 +60,7 @@ util::HttpRequest createReadOnlyRequest(util::Context& context, const ReadonlyOp
 void runReadonly(util::Context& context, const ReadonlyOptions& options) {
   bool readOnly = ensureReadOnlyArg(context, options);
   util::HttpRequest request = createReadOnlyRequest(context, options, readOnly);
-  util::HttpResponse response = common::SendRequest(context, request, readOnlyLabel(readOnly));
-  ReadOnlyResponse result;
-  common::ParseResponse(context, response, result);
+  ReadOnlyResponse result = common::FetchRecord<ReadOnlyResponse>(context, request, readOnlyLabel(readOnly));
   context.err("Done\n");
   common::PrintRecord(context, result);
 }

@@ -69,9 +69,7 @@ void runReindex(util::Context& context, const ReindexOptions& given) {
   ensureRepoFlag(context, options);
   ensureBranchesFlag(context, options);
   util::HttpRequest request = createNewRequest(context, options);
-  util::HttpResponse response = common::SendRequest(context, request, "Reindexing");
-  ReindexResponse result;
-  common::ParseResponse(context, response, result);
+  ReindexResponse result = common::FetchRecord<ReindexResponse>(context, request, "Reindexing");
   context.err(fmt::format("Done {} nodes\n", result.numberReindexed));
   common::PrintRecord(context, result);
 }

@@ -59,10 +59,8 @@ util::HttpRequest createReplicasRequest(util::Context& context, const ReplicasOp
 void runReplicas(util::Context& context, const ReplicasOptions& options) {
   int replicas = ensureReplicasNumberArg(context, options);
   util::HttpRequest request = createReplicasRequest(context, options, replicas);
-  util::HttpResponse response =
-      common::SendRequest(context, request, fmt::format("Setting replicas number to {}", replicas));
-  ReplicasResponse result;
-  common::ParseResponse(context, response, result);
+  ReplicasResponse result = common::FetchRecord<ReplicasResponse>(
+      context, request, fmt::format("Setting replicas number to {}", replicas));
   context.err("Done\n");
   common::PrintRecord(context, result);
 }

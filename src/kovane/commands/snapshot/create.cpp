@@ -28,9 +28,7 @@ util::HttpRequest createNewRequest(util::Context& context, const CreateOptions& 
 
 void runCreate(util::Context& context, const CreateOptions& options) {
   util::HttpRequest request = createNewRequest(context, options);
-  util::HttpResponse response = common::SendRequest(context, request, "Creating snapshot");
-  Snapshot result;
-  common::ParseResponse(context, response, result);
+  Snapshot result = common::FetchRecord<Snapshot>(context, request, "Creating snapshot");
   // Any other state prints nothing: "Creating snapshot..." stays the last output.
   if (result.state != "SUCCESS") return;
   context.err("Done\n");

@@ -75,9 +75,7 @@ void runDelete(util::Context& context, const DeleteOptions& given) {
   DeleteOptions options = given;
   ensureSnapshotOrBeforeFlag(context, options);
   util::HttpRequest request = createDeleteRequest(context, options);
-  util::HttpResponse response = common::SendRequest(context, request, "Deleting snapshot(s)");
-  DeleteResult result;
-  common::ParseResponse(context, response, result);
+  DeleteResult result = common::FetchRecord<DeleteResult>(context, request, "Deleting snapshot(s)");
   context.err(fmt::format("{} Deleted\n", common::countOf(result.deletedSnapshots)));
   common::PrintRecord(context, result);
 }

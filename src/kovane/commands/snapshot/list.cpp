@@ -16,9 +16,7 @@ ListOptions parseListOptions(const cli::ParsedCommand& parsed) {
 
 SnapshotList listSnapshots(util::Context& context, std::string_view authToken) {
   util::HttpRequest request = common::CreateRequest(context, authToken, "GET", "repo/snapshot/list");
-  util::HttpResponse response = common::SendRequest(context, request, "Loading snapshots");
-  SnapshotList list;
-  common::ParseResponse(context, response, list);
+  SnapshotList list = common::FetchRecord<SnapshotList>(context, request, "Loading snapshots");
   context.err("Done\n");
   return list;
 }

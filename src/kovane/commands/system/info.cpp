@@ -15,9 +15,7 @@ InfoOptions parseInfoOptions(const cli::ParsedCommand& parsed) {
 
 void runInfo(util::Context& context, const InfoOptions& options) {
   util::HttpRequest request = common::CreateRequest(context, options.auth, "GET", infoUrl);
-  util::HttpResponse response = common::SendRequest(context, request, "Loading");
-  InfoResponse info;
-  common::ParseResponse(context, response, info);
+  InfoResponse info = common::FetchRecord<InfoResponse>(context, request, "Loading");
   common::PrintRecord(context, info);
 }
 
