@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "kovane/util/process_exit.hpp"
-#include "kovane/util/system_context.hpp"
-#include "kovane/util/unzip.hpp"
+#include "kovane/archive/unzip.hpp"
+#include "kovane/context/system_context.hpp"
+#include "kovane/platform/process_exit.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4) {
@@ -16,15 +16,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   unsigned threads = argc == 4 ? static_cast<unsigned>(std::stoul(argv[3])) : 0;
-  kovane::util::SystemContext system;
-  kovane::util::Context& context = system.context();
+  kovane::context::SystemContext system;
+  kovane::context::Context& context = system.context();
   int status = 0;
   try {
     auto start = std::chrono::steady_clock::now();
-    auto names = kovane::util::Unzip(context, argv[1], argv[2], threads);
+    auto names = kovane::archive::Unzip(context, argv[1], argv[2], threads);
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     context.err(std::to_string(names.size()) + " entries in " + std::to_string(elapsed.count()) + " s\n");
-  } catch (const kovane::util::ProcessExit& exit) {
+  } catch (const kovane::platform::ProcessExit& exit) {
     context.err(exit.errorText());
     status = exit.status();
   }

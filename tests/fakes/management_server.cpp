@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "kovane/commands/common/timestamp.hpp"
+#include "kovane/remote/timestamp.hpp"
 
 namespace kovane::testing {
 namespace {
@@ -151,7 +151,7 @@ struct ManagementServer::State {
           if (status.is_object() && !status.contains("id")) status["id"] = task->first;
           answer.showsStart = status.is_object() && status.value("startTime", "x").empty();
           if (answer.showsStart) {
-            status["startTime"] = commands::common::Timestamp::fromTimePoint(scripted.startedAt).text();
+            status["startTime"] = remote::Timestamp::fromTimePoint(scripted.startedAt).text();
           }
           answer.startedAt = scripted.startedAt;
           answer.text = status.dump();

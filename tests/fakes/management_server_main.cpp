@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fakes/management_server.hpp"
-#include "kovane/commands/common/timestamp.hpp"
+#include "kovane/remote/timestamp.hpp"
 
 namespace {
 
@@ -78,8 +78,7 @@ int main(int argc, char** argv) {
     kovane::testing::installInfoRoute(information);
     if (!dumpResult.empty()) {
       // A fixed start time, so that the large answer is written only once.
-      std::string started =
-          kovane::commands::common::Timestamp::fromTimePoint(std::chrono::system_clock::now()).text();
+      std::string started = kovane::remote::Timestamp::fromTimePoint(std::chrono::system_clock::now()).text();
       management.onTask("POST", "/system/dump", {kovane::testing::TaskStep::finished(dumpResult, started)});
     }
     if (!user.empty() || !password.empty()) {

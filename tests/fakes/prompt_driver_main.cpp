@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "kovane/util/console.hpp"
-#include "kovane/util/process_exit.hpp"
-#include "kovane/util/prompts.hpp"
-#include "kovane/util/system_context.hpp"
+#include "kovane/context/system_context.hpp"
+#include "kovane/platform/process_exit.hpp"
+#include "kovane/prompt/prompts.hpp"
+#include "kovane/terminal/console.hpp"
 
 namespace {
 
-using kovane::util::Context;
+using kovane::context::Context;
 
 struct Arguments {
   std::string kind{};
@@ -39,7 +39,7 @@ struct Arguments {
 };
 
 [[noreturn]] void usage() {
-  throw kovane::util::ProcessExit(
+  throw kovane::platform::ProcessExit(
       2, "usage: kovane-prompt-driver string|bool|select|until|secret MESSAGE [options] [OPTION...]\n");
 }
 
@@ -69,7 +69,7 @@ Arguments parse(int argc, char** argv) {
 std::string askString(Context& context, const Arguments& arguments) {
   auto validator = [&](const std::string& answer) -> std::optional<std::string> {
     if (!arguments.fatalOn.empty() && answer == arguments.fatalOn) {
-      kovane::util::Fatal(context, "validator gave up", "Could not check the answer: ");
+      kovane::terminal::Fatal(context, "validator gave up", "Could not check the answer: ");
     }
     if (answer.empty()) return "an answer is required";
     for (const std::string& rejected : arguments.rejected) {
@@ -77,8 +77,8 @@ std::string askString(Context& context, const Arguments& arguments) {
     }
     return std::nullopt;
   };
-  return "answer: " + kovane::util::PromptString(context, arguments.message, arguments.value,
-                                                 arguments.defaultText, validator);
+  return "answer: " + kovane::prompt::PromptString(context, arguments.message, arguments.value,
+                                                   arguments.defaultText, validator);
 }
 
 std::string askUntilTrue(Context& context, const Arguments& arguments, bool secret) {
@@ -86,20 +86,20 @@ std::string askUntilTrue(Context& context, const Arguments& arguments, bool secr
     if (!current.empty()) return {};
     return attempt == 0 ? arguments.message + ": " : arguments.message + " can not be empty: ";
   };
-  std::string answer = secret ? kovane::util::PromptUntilTrueSecret(context, arguments.value, assess)
-                              : kovane::util::PromptUntilTrue(context, arguments.value, assess);
+  std::string answer = secret ? kovane::terminal::PromptUntilTrueSecret(context, arguments.value, assess)
+                              : kovane::terminal::PromptUntilTrue(context, arguments.value, assess);
   return "answer: " + answer;
 }
 
 std::string ask(Context& context, const Arguments& arguments) {
   if (arguments.kind == "string") return askString(context, arguments);
   if (arguments.kind == "bool") {
-    bool answer = kovane::util::PromptBool(context, arguments.message, arguments.defaultText == "yes");
+    bool answer = kovane::prompt::PromptBool(context, arguments.message, arguments.defaultText == "yes");
     return std::string("answer: ") + (answer ? "true" : "false");
   }
   if (arguments.kind == "select") {
-    auto selection = kovane::util::PromptSelect(context, arguments.message, arguments.options,
-                                                arguments.defaultText, arguments.pageSize);
+    auto selection = kovane::prompt::PromptSelect(context, arguments.message, arguments.options,
+                                                  arguments.defaultText, arguments.pageSize);
     return selection.ok() ? "answer: " + selection.choice : "error: " + selection.error;
   }
   if (arguments.kind == "until") return askUntilTrue(context, arguments, false);
@@ -110,12 +110,12 @@ std::string ask(Context& context, const Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  kovane::util::SystemContext system;
+  kovane::context::SystemContext system;
   Context& context = system.context();
   int status = 0;
   try {
     context.err(ask(context, parse(argc, argv)) + "\n");
-  } catch (const kovane::util::ProcessExit& exit) {
+  } catch (const kovane::platform::ProcessExit& exit) {
     context.err(exit.errorText());
     status = exit.status();
   }

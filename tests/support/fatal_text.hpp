@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "kovane/util/process_exit.hpp"
+#include "kovane/platform/process_exit.hpp"
 
 namespace kovane::testing {
 
@@ -13,7 +13,7 @@ template <typename Action>
 std::string fatalText(Action&& action) {
   try {
     action();
-  } catch (const util::ProcessExit& exit) {
+  } catch (const platform::ProcessExit& exit) {
     EXPECT_EQ(exit.status(), 1) << exit.errorText();
     return exit.errorText();
   }

@@ -1,13 +1,13 @@
 #include "support/test_context.hpp"
 
-#include "kovane/util/terminal_prompter.hpp"
+#include "kovane/prompt/terminal_prompter.hpp"
 
 namespace kovane::testing {
 namespace {
 
 // Counts itself as held while it lives; shares the count, so that it may
 // outlive the terminal without harm.
-class FakeRawMode : public util::RawMode {
+class FakeRawMode : public terminal::RawMode {
  public:
   explicit FakeRawMode(std::shared_ptr<std::atomic<int>> held) : held_(std::move(held)) { ++*held_; }
   ~FakeRawMode() override { --*held_; }
@@ -18,13 +18,13 @@ class FakeRawMode : public util::RawMode {
 
 }  // namespace
 
-void FakeTerminal::write(util::Stream stream, std::string_view text) {
+void FakeTerminal::write(terminal::Stream stream, std::string_view text) {
   std::lock_guard lock(mutex_);
-  (stream == util::Stream::Out ? out_ : err_).append(text);
+  (stream == terminal::Stream::Out ? out_ : err_).append(text);
   combined_.append(text);
 }
 
-bool FakeTerminal::isTerminal(util::Stream stream) const {
+bool FakeTerminal::isTerminal(terminal::Stream stream) const {
   std::lock_guard lock(mutex_);
   auto it = terminals_.find(stream);
   return it != terminals_.end() && it->second;
@@ -48,13 +48,13 @@ std::optional<std::string> FakeTerminal::readSecretLine() {
   return readLine();
 }
 
-std::unique_ptr<util::RawMode> FakeTerminal::enterRawMode() {
+std::unique_ptr<terminal::RawMode> FakeTerminal::enterRawMode() {
   std::lock_guard lock(mutex_);
   ++rawModes_;
   return std::make_unique<FakeRawMode>(rawModesHeld_);
 }
 
-std::unique_ptr<util::RawMode> FakeTerminal::enterRawModeShowingCursor() { return enterRawMode(); }
+std::unique_ptr<terminal::RawMode> FakeTerminal::enterRawModeShowingCursor() { return enterRawMode(); }
 
 int FakeTerminal::rawModesHeld() const { return *rawModesHeld_; }
 
@@ -124,17 +124,17 @@ std::chrono::milliseconds FakeClock::slept() const {
 }
 
 TestContext::TestContext()
-    : http(std::make_unique<util::HttpClient>()),
-      git(std::make_unique<util::GitClient>()),
-      processes(std::make_unique<util::system::ProcessRunner>()),
-      prompter(std::make_unique<util::TerminalPrompter>(terminal)) {
+    : http(std::make_unique<http::HttpClient>()),
+      git(std::make_unique<git::GitClient>()),
+      processes(std::make_unique<platform::ProcessRunner>()),
+      prompter(std::make_unique<prompt::TerminalPrompter>(terminal)) {
   environment.set("HOME", paths.home().string());
 }
 
-util::Context& TestContext::context() {
+context::Context& TestContext::context() {
   if (!context_) {
-    context_ = std::make_unique<util::Context>(
-        util::Context{terminal, environment, paths, clock, *http, *git, *processes, *prompter});
+    context_ = std::make_unique<context::Context>(
+        context::Context{terminal, environment, paths, clock, *http, *git, *processes, *prompter});
   }
   return *context_;
 }

@@ -10,23 +10,23 @@
 #include <optional>
 #include <string>
 
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kovane::testing {
 
 // Captures what a command writes and feeds it scripted input.
-class FakeTerminal : public util::Terminal {
+class FakeTerminal : public terminal::Terminal {
  public:
-  void write(util::Stream stream, std::string_view text) override;
+  void write(terminal::Stream stream, std::string_view text) override;
   void flush() override {}
-  bool isTerminal(util::Stream stream) const override;
-  int width(util::Stream) const override { return width_; }
+  bool isTerminal(terminal::Stream stream) const override;
+  int width(terminal::Stream) const override { return width_; }
   bool colourEnabled() const override { return colour_; }
   std::optional<std::string> readLine() override;
   std::optional<std::string> readSecretLine() override;
-  std::unique_ptr<util::RawMode> enterRawMode() override;
-  std::unique_ptr<util::RawMode> enterRawModeShowingCursor() override;
+  std::unique_ptr<terminal::RawMode> enterRawMode() override;
+  std::unique_ptr<terminal::RawMode> enterRawModeShowingCursor() override;
   std::optional<unsigned char> readByte() override;
 
   // Input: whole text, read line by line or byte by byte.
@@ -34,7 +34,7 @@ class FakeTerminal : public util::Terminal {
     input_ = std::move(text);
     position_ = 0;
   }
-  void setTerminal(util::Stream stream, bool isTerminal) { terminals_[stream] = isTerminal; }
+  void setTerminal(terminal::Stream stream, bool isTerminal) { terminals_[stream] = isTerminal; }
   void setWidth(int columns) { width_ = columns; }
   void setColour(bool enabled) { colour_ = enabled; }
 
@@ -48,8 +48,8 @@ class FakeTerminal : public util::Terminal {
   int rawModesHeld() const;
   // A terminal on both ends that takes colour and cursor codes, as a user's does.
   void makeInteractive() {
-    setTerminal(util::Stream::In, true);
-    setTerminal(util::Stream::Out, true);
+    setTerminal(terminal::Stream::In, true);
+    setTerminal(terminal::Stream::Out, true);
     setColour(true);
   }
 
@@ -58,7 +58,7 @@ class FakeTerminal : public util::Terminal {
   std::string out_, err_, combined_;
   std::string input_;
   std::size_t position_ = 0;
-  std::map<util::Stream, bool> terminals_;
+  std::map<terminal::Stream, bool> terminals_;
   int width_ = 0;
   bool colour_ = false;
   int secretReads_ = 0;
@@ -66,7 +66,7 @@ class FakeTerminal : public util::Terminal {
   std::shared_ptr<std::atomic<int>> rawModesHeld_ = std::make_shared<std::atomic<int>>(0);
 };
 
-class FakeEnvironment : public util::Environment {
+class FakeEnvironment : public platform::Environment {
  public:
   std::optional<std::string> get(std::string_view name) const override;
   std::vector<std::string> entries() const override;
@@ -77,7 +77,7 @@ class FakeEnvironment : public util::Environment {
 };
 
 // Home and current folder are fresh temporary folders.
-class FakePaths : public util::Paths {
+class FakePaths : public files::Paths {
  public:
   std::filesystem::path home() override { return home_.path(); }
   std::filesystem::path currentFolder() override { return current_ ? *current_ : folder_.path(); }
@@ -90,7 +90,7 @@ class FakePaths : public util::Paths {
 };
 
 // Time stands still unless a test moves it; sleeping moves it instead of waiting.
-class FakeClock : public util::Clock {
+class FakeClock : public platform::Clock {
  public:
   FakeClock();
   std::chrono::system_clock::time_point now() const override;
@@ -112,19 +112,19 @@ class TestContext {
  public:
   TestContext();
 
-  util::Context& context();
+  context::Context& context();
 
   FakeTerminal terminal;
   FakeEnvironment environment;
   FakePaths paths;
   FakeClock clock;
-  std::unique_ptr<util::HttpClient> http;
-  std::unique_ptr<util::GitClient> git;
-  std::unique_ptr<util::system::ProcessRunner> processes;
-  std::unique_ptr<util::Prompter> prompter;
+  std::unique_ptr<http::HttpClient> http;
+  std::unique_ptr<git::GitClient> git;
+  std::unique_ptr<platform::ProcessRunner> processes;
+  std::unique_ptr<prompt::Prompter> prompter;
 
  private:
-  std::unique_ptr<util::Context> context_;
+  std::unique_ptr<context::Context> context_;
 };
 
 }  // namespace kovane::testing

@@ -8,14 +8,14 @@
 #include <stdexcept>
 
 #include "kovane/library_names.hpp"
-#include "kovane/util/shared_library.hpp"
+#include "kovane/platform/shared_library.hpp"
 
 namespace kovane::testing {
 namespace {
 
 // The writing half of libzip, which the tool itself never needs.
 struct ZipWriter {
-  util::SharedLibrary library{config::zipLibrary};
+  platform::SharedLibrary library{config::zipLibrary};
   decltype(&zip_open) open = nullptr;
   decltype(&zip_source_buffer) sourceBuffer = nullptr;
   decltype(&zip_source_free) sourceFree = nullptr;

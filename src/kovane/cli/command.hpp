@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::cli {
 
@@ -51,7 +51,7 @@ class ParsedCommand {
   std::vector<std::string> args_;
 };
 
-using Action = std::function<void(util::Context&, const ParsedCommand&)>;
+using Action = std::function<void(context::Context&, const ParsedCommand&)>;
 
 struct Command {
   std::string name{};

@@ -13,7 +13,7 @@
 
 namespace kovane::cli {
 
-Command buildApplication(util::Context& context) {
+Command buildApplication(context::Context& context) {
   return {
       .usage = std::string(applicationUsage),
       .subcommands =

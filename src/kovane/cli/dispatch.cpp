@@ -5,7 +5,7 @@
 #include "kovane/cli/flag_parser.hpp"
 #include "kovane/cli/help_layout.hpp"
 #include "kovane/cli/usage_error.hpp"
-#include "kovane/util/process_exit.hpp"
+#include "kovane/platform/process_exit.hpp"
 
 namespace kovane::cli {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 using Words = std::vector<CommandLineWord>;
 
 [[noreturn]] void noHelpTopic(std::string_view name) {
-  throw util::ProcessExit(3, "No help topic for '" + std::string(name) + "'\n");
+  throw platform::ProcessExit(3, "No help topic for '" + std::string(name) + "'\n");
 }
 
 std::vector<Flag> withHelpFlag(std::vector<Flag> flags) {
@@ -25,7 +25,7 @@ std::vector<Flag> withHelpFlag(std::vector<Flag> flags) {
 // every level's command list, though only the top level's help lists it.
 class Level {
  public:
-  Level(util::Context& context, const Command& command, std::string fullName, bool topLevel)
+  Level(context::Context& context, const Command& command, std::string fullName, bool topLevel)
       : context_(context), command_(command), fullName_(std::move(fullName)), topLevel_(topLevel) {
     for (const Command& subcommand : command.subcommands) commands_.push_back(&subcommand);
     commands_.push_back(&help_);
@@ -110,7 +110,7 @@ class Level {
     return 0;
   }
 
-  util::Context& context_;
+  context::Context& context_;
   const Command& command_;
   std::string fullName_;
   bool topLevel_;
@@ -128,7 +128,7 @@ std::string invocationNameOf(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-int dispatch(util::Context& context, const Command& application, int argc, char** argv) {
+int dispatch(context::Context& context, const Command& application, int argc, char** argv) {
   Words words = wordsOf(argc, argv, 1);
   bool completing = !words.empty() && words.back().text == completionWord;
   if (completing) words.pop_back();

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::cli {
 
 // Runs one command line (argv[0] is the invocation path) against the top level
 // `application` and returns the exit status. Help, version and completion output
 // go to standard output; an unknown help topic ends with status 3 through
-// util::ProcessExit; a refused command line is shown with its help page and then
+// platform::ProcessExit; a refused command line is shown with its help page and then
 // thrown as UsageError. Secret flag values are blanked in argv once read.
-int dispatch(util::Context& context, const Command& application, int argc, char** argv);
+int dispatch(context::Context& context, const Command& application, int argc, char** argv);
 
 // The last element of the path the program was started by.
 std::string invocationNameOf(std::string_view path);

@@ -6,7 +6,7 @@
 #include "kovane/cli/entry.hpp"
 #include "kovane/cli/help_layout.hpp"
 #include "kovane/cli/test_argument_list.hpp"
-#include "kovane/util/process_exit.hpp"
+#include "kovane/platform/process_exit.hpp"
 #include "support/test_context.hpp"
 
 namespace kovane::cli {
@@ -33,15 +33,15 @@ class DispatchTest : public ::testing::Test {
                 .flags = {{.names = "mode, m", .usage = "The mode"},
                           {.names = "detach, d", .usage = "In the background", .kind = Flag::Kind::Bool},
                           {.names = "auth, a", .usage = "Token", .secret = true}},
-                .action = [this](util::Context&, const ParsedCommand& parsed) {
+                .action = [this](context::Context&, const ParsedCommand& parsed) {
                   ++runs;
                   mode = parsed.text("m");
                   detach = parsed.boolean("detach");
                   args = parsed.args();
                 }};
     Command fail{
-        .name = "fail", .usage = "Fail", .action = [this](util::Context&, const ParsedCommand& parsed) {
-          if (parsed.arg(0) == "exit") throw util::ProcessExit(4, "ended\n");
+        .name = "fail", .usage = "Fail", .action = [this](context::Context&, const ParsedCommand& parsed) {
+          if (parsed.arg(0) == "exit") throw platform::ProcessExit(4, "ended\n");
           throw std::runtime_error("it broke");
         }};
     application = {
@@ -54,7 +54,7 @@ class DispatchTest : public ::testing::Test {
     words.insert(words.begin(), "/usr/local/bin/tool");
     ArgumentList list(words);
     kovane::testing::TestContext test;
-    util::Context& context = test.context();
+    context::Context& context = test.context();
     int status =
         runGuarded(context, [&] { return dispatch(context, application, list.argc(), list.argv()); });
     return {test.terminal.out(), test.terminal.err(), status};

@@ -5,15 +5,15 @@
 #include "kovane/cli/command_tree.hpp"
 #include "kovane/cli/dispatch.hpp"
 #include "kovane/cli/log_line.hpp"
-#include "kovane/util/process_exit.hpp"
-#include "kovane/util/system_context.hpp"
+#include "kovane/context/system_context.hpp"
+#include "kovane/platform/process_exit.hpp"
 
 namespace kovane::cli {
 
-int runGuarded(util::Context& context, const std::function<int()>& body) {
+int runGuarded(context::Context& context, const std::function<int()>& body) {
   try {
     return body();
-  } catch (const util::ProcessExit& exit) {
+  } catch (const platform::ProcessExit& exit) {
     context.err(exit.errorText());
     return exit.status();
   } catch (const std::exception& error) {
@@ -26,8 +26,8 @@ int runGuarded(util::Context& context, const std::function<int()>& body) {
 }
 
 int runMain(int argc, char** argv) {
-  util::SystemContext system;
-  util::Context& context = system.context();
+  context::SystemContext system;
+  context::Context& context = system.context();
   int status = runGuarded(context, [&] { return dispatch(context, buildApplication(context), argc, argv); });
   context.terminal.flush();
   return status;

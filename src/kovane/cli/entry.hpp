@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::cli {
 
@@ -10,9 +10,9 @@ namespace kovane::cli {
 // command line and returns the exit status.
 int runMain(int argc, char** argv);
 
-// Runs `body` and turns what ends it into an exit status: a util::ProcessExit
+// Runs `body` and turns what ends it into an exit status: a platform::ProcessExit
 // writes its text to standard error and gives its status; any other error is
 // logged on standard error with the date and time and gives status 1.
-int runGuarded(util::Context& context, const std::function<int()>& body);
+int runGuarded(context::Context& context, const std::function<int()>& body);
 
 }  // namespace kovane::cli

@@ -8,7 +8,7 @@
 
 #include "kovane/cli/application_identity.hpp"
 #include "kovane/cli/builtin_items.hpp"
-#include "kovane/util/text_columns.hpp"
+#include "kovane/terminal/text_columns.hpp"
 
 namespace kovane::cli {
 namespace {
@@ -57,13 +57,13 @@ std::string alignEntries(std::string_view text) {
     std::size_t last = first;
     std::size_t width = 0;
     for (; last < lines.size() && lines[last].find('\t') != std::string_view::npos; ++last) {
-      width = std::max(width, util::textColumns(lines[last].substr(0, lines[last].find('\t'))));
+      width = std::max(width, terminal::textColumns(lines[last].substr(0, lines[last].find('\t'))));
     }
     for (; first < last; ++first) {
       std::string_view line = lines[first];
       std::size_t tab = line.find('\t');
       result += line.substr(0, tab);
-      result.append(width + 2 - util::textColumns(line.substr(0, tab)), ' ');
+      result.append(width + 2 - terminal::textColumns(line.substr(0, tab)), ' ');
       result += line.substr(tab + 1);
     }
   }

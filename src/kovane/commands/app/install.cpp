@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include "kovane/commands/app/install_from_file.hpp"
-#include "kovane/commands/common/text.hpp"
-#include "kovane/commands/remote/auth_flag.hpp"
-#include "kovane/commands/remote/marshalled_url.hpp"
-#include "kovane/util/console.hpp"
+#include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/marshalled_url.hpp"
+#include "kovane/terminal/console.hpp"
+#include "kovane/util/text.hpp"
 
 namespace kovane::commands::app {
 
@@ -26,8 +26,7 @@ std::string assessURLOrFile(const std::string& value, std::uint8_t attempt) {
 
 std::string assessFile(const std::string& value, std::uint8_t attempt,
                        const std::filesystem::path& currentFolder) {
-  if (common::IsBlank(value))
-    return attempt == 0 ? "Enter path to file: " : "Path to file can not be empty: ";
+  if (util::IsBlank(value)) return attempt == 0 ? "Enter path to file: " : "Path to file can not be empty: ";
   std::filesystem::path path(value);
   std::error_code error;
   if (std::filesystem::exists(path.is_absolute() ? path : currentFolder / path, error)) return {};
@@ -35,34 +34,35 @@ std::string assessFile(const std::string& value, std::uint8_t attempt,
 }
 
 std::string assessURL(const std::string& value, std::uint8_t attempt) {
-  if (common::IsBlank(value)) return attempt == 0 ? "Enter URL: " : "URL can not be empty: ";
+  if (util::IsBlank(value)) return attempt == 0 ? "Enter URL: " : "URL can not be empty: ";
   std::string error;
   if (remote::ParseMarshalledUrl(value, error)) return {};
   return fmt::format("URL '{}' is not valid: ", value);
 }
 
-std::string ensureFileFlag(util::Context& context, const InstallOptions& options) {
+std::string ensureFileFlag(context::Context& context, const InstallOptions& options) {
   std::filesystem::path currentFolder = context.paths.currentFolder();
-  return util::PromptUntilTrue(context, options.file, [&](const std::string& value, std::uint8_t attempt) {
-    return assessFile(value, attempt, currentFolder);
-  });
+  return terminal::PromptUntilTrue(context, options.file,
+                                   [&](const std::string& value, std::uint8_t attempt) {
+                                     return assessFile(value, attempt, currentFolder);
+                                   });
 }
 
-std::string ensureURLFlag(util::Context& context, const InstallOptions& options) {
-  return util::PromptUntilTrue(context, options.url, assessURL);
+std::string ensureURLFlag(context::Context& context, const InstallOptions& options) {
+  return terminal::PromptUntilTrue(context, options.url, assessURL);
 }
 
-std::pair<std::string, std::string> ensureURLOrFileFlag(util::Context& context,
+std::pair<std::string, std::string> ensureURLOrFileFlag(context::Context& context,
                                                         const InstallOptions& options) {
-  std::string url(common::TrimSpace(options.url));
-  std::string file(common::TrimSpace(options.file));
+  std::string url(util::TrimSpace(options.url));
+  std::string file(util::TrimSpace(options.file));
   if (url.empty() != file.empty()) return {file, url};
-  std::string choice = util::PromptUntilTrue(context, "", assessURLOrFile);
+  std::string choice = terminal::PromptUntilTrue(context, "", assessURLOrFile);
   if (choice == "f" || choice == "F") return {ensureFileFlag(context, options), ""};
   return {"", ensureURLFlag(context, options)};
 }
 
-void runInstall(util::Context& context, const InstallOptions& options) {
+void runInstall(context::Context& context, const InstallOptions& options) {
   auto [file, url] = ensureURLOrFileFlag(context, options);
   installApp(context, options.auth, file, url);
 }
@@ -78,7 +78,7 @@ cli::Command installCommand() {
               {.names = "file, f", .usage = "Application file", .kind = cli::Flag::Kind::Text},
               remote::authFlag(),
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runInstall(context, parseInstallOptions(parsed)); },
   };
 }

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::commands::app {
 
@@ -17,7 +17,7 @@ struct InstallOptions {
 };
 
 InstallOptions parseInstallOptions(const cli::ParsedCommand& parsed);
-void runInstall(util::Context& context, const InstallOptions& options);
+void runInstall(context::Context& context, const InstallOptions& options);
 cli::Command installCommand();
 
 // "u" or "f" in either case.
@@ -30,9 +30,9 @@ std::string assessURL(const std::string& value, std::uint8_t attempt);
 
 // (file, URL) with exactly one of them non-empty: the one flag given, else the
 // user's choice, completed by ensureFileFlag or ensureURLFlag.
-std::pair<std::string, std::string> ensureURLOrFileFlag(util::Context& context,
+std::pair<std::string, std::string> ensureURLOrFileFlag(context::Context& context,
                                                         const InstallOptions& options);
-std::string ensureFileFlag(util::Context& context, const InstallOptions& options);
-std::string ensureURLFlag(util::Context& context, const InstallOptions& options);
+std::string ensureFileFlag(context::Context& context, const InstallOptions& options);
+std::string ensureURLFlag(context::Context& context, const InstallOptions& options);
 
 }  // namespace kovane::commands::app

@@ -8,19 +8,19 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "kovane/commands/common/json_writer.hpp"
-#include "kovane/commands/common/multipart_form.hpp"
-#include "kovane/commands/common/request.hpp"
-#include "kovane/commands/common/response.hpp"
-#include "kovane/util/process_exit.hpp"
-#include "kovane/util/unique_fd.hpp"
+#include "kovane/json/json_writer.hpp"
+#include "kovane/platform/process_exit.hpp"
+#include "kovane/platform/unique_fd.hpp"
+#include "kovane/remote/multipart_form.hpp"
+#include "kovane/remote/request.hpp"
+#include "kovane/remote/response.hpp"
 
 namespace kovane::commands::app {
 namespace {
 
 // The whole file, or the reason it cannot be had in `error`.
 bool readWholeFile(const std::filesystem::path& path, std::string& contents, std::string& error) {
-  util::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) {
     error = std::strerror(errno);
     return false;
@@ -49,45 +49,46 @@ bool readWholeFile(const std::filesystem::path& path, std::string& contents, std
 
 }  // namespace
 
-std::filesystem::path resolveFromCurrentFolder(util::Context& context, const std::string& path) {
+std::filesystem::path resolveFromCurrentFolder(context::Context& context, const std::string& path) {
   std::filesystem::path given(path);
   return given.is_absolute() ? given : context.paths.currentFolder() / given;
 }
 
-util::HttpRequest createInstallRequest(util::Context& context, std::string_view authToken,
+http::HttpRequest createInstallRequest(context::Context& context, std::string_view authToken,
                                        const std::string& file, const std::string& url) {
   if (!file.empty()) {
     std::string contents;
     std::string error;
     if (!readWholeFile(resolveFromCurrentFolder(context, file), contents, error))
-      throw util::ProcessExit(1, fmt::format("Unable to read application file '{}': {}\n", file, error));
-    common::MultipartForm form;
+      throw platform::ProcessExit(1, fmt::format("Unable to read application file '{}': {}\n", file, error));
+    remote::MultipartForm form;
     form.addFile("file", std::filesystem::path(file).filename().string(), contents);
     form.close();
-    util::HttpRequest request = common::CreateRequest(context, authToken, "POST", "app/install", form.body());
+    http::HttpRequest request = remote::CreateRequest(context, authToken, "POST", "app/install", form.body());
     request.setHeader("Content-Type", form.contentType());
     return request;
   }
   if (!url.empty()) {
-    util::HttpRequest request = common::CreateRequest(context, authToken, "POST", "app/installUrl",
-                                                      common::EncodeRequestBody({{"URL", url}}));
+    http::HttpRequest request = remote::CreateRequest(context, authToken, "POST", "app/installUrl",
+                                                      json::EncodeRequestBody({{"URL", url}}));
     request.setHeader("Content-Type", "application/json");
     return request;
   }
   // No command gets here: the choice of file or URL always gives one of them.
-  throw util::ProcessExit(1, "Either file or URL is required\n");
+  throw platform::ProcessExit(1, "Either file or URL is required\n");
 }
 
-InstallResult installApp(util::Context& context, std::string_view authToken, const std::string& file,
+InstallResult installApp(context::Context& context, std::string_view authToken, const std::string& file,
                          const std::string& url) {
-  util::HttpRequest request = createInstallRequest(context, authToken, file, url);
-  InstallResult result = common::FetchRecord<InstallResult>(context, request, "Installing");
+  http::HttpRequest request = createInstallRequest(context, authToken, file, url);
+  InstallResult result = remote::FetchRecord<InstallResult>(context, request, "Installing");
   context.err(result.Failure.empty() ? std::string("Done\n") : result.Failure + "\n");
-  common::PrintRecord(context, result);
+  json::PrintRecord(context, result);
   return result;
 }
 
-InstallResult InstallFromFile(util::Context& context, std::string_view authToken, const std::string& file) {
+InstallResult InstallFromFile(context::Context& context, std::string_view authToken,
+                              const std::string& file) {
   return installApp(context, authToken, file, "");
 }
 

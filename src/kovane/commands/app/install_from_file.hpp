@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "kovane/commands/app/install_result.hpp"
-#include "kovane/util/context.hpp"
-#include "kovane/util/http_client.hpp"
+#include "kovane/context/context.hpp"
+#include "kovane/http/http_client.hpp"
 
 namespace kovane::commands::app {
 
@@ -14,18 +14,18 @@ namespace kovane::commands::app {
 // for "app/install"; otherwise the URL as JSON for "app/installUrl". Ends the
 // process with status 1, before any credentials are asked for, when the file
 // cannot be read.
-util::HttpRequest createInstallRequest(util::Context& context, std::string_view authToken,
+http::HttpRequest createInstallRequest(context::Context& context, std::string_view authToken,
                                        const std::string& file, const std::string& url);
 
 // Sends the install request ("Installing..."), prints "Done" or the server's
 // failure and then the result, and gives the result.
-InstallResult installApp(util::Context& context, std::string_view authToken, const std::string& file,
+InstallResult installApp(context::Context& context, std::string_view authToken, const std::string& file,
                          const std::string& url);
 
 // Uploads an application archive, as `app install --file` does.
-InstallResult InstallFromFile(util::Context& context, std::string_view authToken, const std::string& file);
+InstallResult InstallFromFile(context::Context& context, std::string_view authToken, const std::string& file);
 
 // A relative path is taken from the context's current folder.
-std::filesystem::path resolveFromCurrentFolder(util::Context& context, const std::string& path);
+std::filesystem::path resolveFromCurrentFolder(context::Context& context, const std::string& path);
 
 }  // namespace kovane::commands::app

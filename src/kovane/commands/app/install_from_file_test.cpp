@@ -4,26 +4,26 @@
 
 #include <fstream>
 
-#include "kovane/util/process_exit.hpp"
+#include "kovane/platform/process_exit.hpp"
 #include "support/test_context.hpp"
 
 namespace kovane::commands::app {
 namespace {
 
 // Answers every request with one JSON text and keeps the requests.
-class AnsweringHttpClient : public util::HttpClient {
+class AnsweringHttpClient : public http::HttpClient {
  public:
   explicit AnsweringHttpClient(std::string answer) : answer_(std::move(answer)) {}
 
-  util::HttpResult send(const util::HttpRequest& request, std::chrono::milliseconds) override {
+  http::HttpResult send(const http::HttpRequest& request, std::chrono::milliseconds) override {
     requests.push_back(request);
-    util::HttpResponse response;
+    http::HttpResponse response;
     response.status = 200;
-    response.body = util::makeStringBody(answer_);
+    response.body = http::makeStringBody(answer_);
     return {.response = std::move(response), .error = {}};
   }
 
-  std::vector<util::HttpRequest> requests;
+  std::vector<http::HttpRequest> requests;
 
  private:
   std::string answer_;
@@ -51,7 +51,7 @@ TEST_F(InstallFromFileTest, UploadsTheArchiveAndGivesTheDecodedResult) {
   EXPECT_EQ(result.ApplicationInstalledJson.Application.DisplayName, "My app");
   EXPECT_EQ(result.ApplicationInstalledJson.Application.ModifiedTime.text(), "2021-03-04T05:06:07Z");
   ASSERT_EQ(http->requests.size(), 1u);
-  const util::HttpRequest& request = http->requests[0];
+  const http::HttpRequest& request = http->requests[0];
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.url, "http://127.0.0.1:9/app/install");
   std::string type = request.header("Content-Type").value_or("");
@@ -94,7 +94,7 @@ TEST_F(InstallFromFileTest, AnUnreadableFileEndsWithStatus1NamingThePathBeforeAn
     try {
       InstallFromFile(test.context(), "", path);
       FAIL() << path;
-    } catch (const util::ProcessExit& exit) {
+    } catch (const platform::ProcessExit& exit) {
       EXPECT_EQ(exit.status(), 1);
       EXPECT_NE(exit.errorText().find(std::string("'") + path + "'"), std::string::npos) << exit.errorText();
     }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "kovane/commands/common/record.hpp"
-#include "kovane/commands/common/timestamp.hpp"
+#include "kovane/remote/record.hpp"
+#include "kovane/remote/timestamp.hpp"
 
 namespace kovane::commands::app {
 
@@ -15,7 +15,7 @@ struct Application {
   bool Local = false;
   std::string MaxSystemVersion{};
   std::string MinSystemVersion{};
-  common::Timestamp ModifiedTime{};
+  remote::Timestamp ModifiedTime{};
   std::string State{};
   std::string Url{};
   std::string VendorName{};

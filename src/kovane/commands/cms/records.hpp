@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "kovane/commands/common/record.hpp"
+#include "kovane/remote/record.hpp"
 
 namespace kovane::commands::cms {
 
 struct ReprocessResponse {
-  common::List<std::string> errors{};
-  common::List<std::string> updatedContent{};
+  remote::List<std::string> errors{};
+  remote::List<std::string> updatedContent{};
   KOVANE_FIELDS(ReprocessResponse, errors, updatedContent)
 };
 

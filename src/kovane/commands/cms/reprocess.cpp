@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include "kovane/commands/cms/records.hpp"
-#include "kovane/commands/common/json_writer.hpp"
-#include "kovane/commands/common/request.hpp"
-#include "kovane/commands/common/response.hpp"
-#include "kovane/commands/common/text.hpp"
-#include "kovane/commands/remote/auth_flag.hpp"
-#include "kovane/util/console.hpp"
+#include "kovane/json/json_writer.hpp"
+#include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/request.hpp"
+#include "kovane/remote/response.hpp"
+#include "kovane/terminal/console.hpp"
+#include "kovane/util/text.hpp"
 
 namespace kovane::commands::cms {
 
@@ -21,8 +21,8 @@ ReprocessOptions parseReprocessOptions(const cli::ParsedCommand& parsed) {
 }
 
 std::string assessContentPath(const std::string& value, std::uint8_t attempt) {
-  if (!common::IsBlank(value)) {
-    if (common::SplitAll(value, ':').size() == 2) return {};
+  if (!util::IsBlank(value)) {
+    if (util::SplitAll(value, ':').size() == 2) return {};
     return fmt::format(
         "Target content path '{}' must have the following format <branch-name>:<content-path>. e.g "
         "'draft:/': ",
@@ -33,8 +33,8 @@ std::string assessContentPath(const std::string& value, std::uint8_t attempt) {
              : "Target content path can not be empty. Format: <branch-name>:<content-path>. e.g 'draft:/': ";
 }
 
-void ensurePathFlag(util::Context& context, ReprocessOptions& options) {
-  options.path = util::PromptUntilTrue(context, options.path, assessContentPath);
+void ensurePathFlag(context::Context& context, ReprocessOptions& options) {
+  options.path = terminal::PromptUntilTrue(context, options.path, assessContentPath);
 }
 
 nlohmann::json reprocessBody(const ReprocessOptions& options) {
@@ -43,19 +43,19 @@ nlohmann::json reprocessBody(const ReprocessOptions& options) {
   return body;
 }
 
-util::HttpRequest createReprocessRequest(util::Context& context, const ReprocessOptions& options) {
-  return common::CreateRequest(context, options.auth, "POST", "content/reprocess",
-                               common::EncodeRequestBody(reprocessBody(options)));
+http::HttpRequest createReprocessRequest(context::Context& context, const ReprocessOptions& options) {
+  return remote::CreateRequest(context, options.auth, "POST", "content/reprocess",
+                               json::EncodeRequestBody(reprocessBody(options)));
 }
 
-void runReprocess(util::Context& context, const ReprocessOptions& given) {
+void runReprocess(context::Context& context, const ReprocessOptions& given) {
   ReprocessOptions options = given;
   ensurePathFlag(context, options);
-  util::HttpRequest request = createReprocessRequest(context, options);
-  ReprocessResponse result = common::FetchRecord<ReprocessResponse>(context, request, "Reprocessing");
-  context.err(fmt::format("Updated {} content(s) with {} error(s)\n", common::countOf(result.updatedContent),
-                          common::countOf(result.errors)));
-  common::PrintRecord(context, result);
+  http::HttpRequest request = createReprocessRequest(context, options);
+  ReprocessResponse result = remote::FetchRecord<ReprocessResponse>(context, request, "Reprocessing");
+  context.err(fmt::format("Updated {} content(s) with {} error(s)\n", remote::countOf(result.updatedContent),
+                          remote::countOf(result.errors)));
+  json::PrintRecord(context, result);
 }
 
 cli::Command reprocessCommand() {
@@ -74,7 +74,7 @@ cli::Command reprocessCommand() {
               remote::authFlag(),
           },
       .action =
-          [](util::Context& context, const cli::ParsedCommand& parsed) {
+          [](context::Context& context, const cli::ParsedCommand& parsed) {
             runReprocess(context, parseReprocessOptions(parsed));
           },
   };

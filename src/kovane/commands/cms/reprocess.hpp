@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
-#include "kovane/util/http_client.hpp"
+#include "kovane/context/context.hpp"
+#include "kovane/http/http_client.hpp"
 
 namespace kovane::commands::cms {
 
@@ -18,15 +18,15 @@ struct ReprocessOptions {
 };
 
 ReprocessOptions parseReprocessOptions(const cli::ParsedCommand& parsed);
-void runReprocess(util::Context& context, const ReprocessOptions& options);
+void runReprocess(context::Context& context, const ReprocessOptions& options);
 cli::Command reprocessCommand();
 
 // A content path is "<branch-name>:<content-path>", exactly one colon.
 std::string assessContentPath(const std::string& value, std::uint8_t attempt);
 // Completes `path`, testing a value given with the flag too.
-void ensurePathFlag(util::Context& context, ReprocessOptions& options);
+void ensurePathFlag(context::Context& context, ReprocessOptions& options);
 
 nlohmann::json reprocessBody(const ReprocessOptions& options);
-util::HttpRequest createReprocessRequest(util::Context& context, const ReprocessOptions& options);
+http::HttpRequest createReprocessRequest(context::Context& context, const ReprocessOptions& options);
 
 }  // namespace kovane::commands::cms

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "kovane/commands/common/json_writer.hpp"
-#include "kovane/commands/common/request.hpp"
-#include "kovane/commands/common/task.hpp"
-#include "kovane/commands/common/task_outcome.hpp"
 #include "kovane/commands/dump/dump_name.hpp"
 #include "kovane/commands/dump/dump_records.hpp"
-#include "kovane/commands/remote/auth_flag.hpp"
+#include "kovane/json/json_writer.hpp"
+#include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/request.hpp"
+#include "kovane/remote/task.hpp"
+#include "kovane/remote/task_outcome.hpp"
 
 namespace kovane::commands::dump {
 
@@ -33,24 +33,24 @@ bool includesVersions(const std::string& skipVersions) {
 
 }  // namespace
 
-util::HttpRequest createNewRequest(util::Context& context, const CreateOptions& options,
+http::HttpRequest createNewRequest(context::Context& context, const CreateOptions& options,
                                    const std::string& name) {
   nlohmann::json body = {{"name", name}};
   if (!options.skipVersions.empty()) body["includeVersions"] = includesVersions(options.skipVersions);
   if (!options.maxVersionAge.empty()) body["maxAge"] = options.maxVersionAge;
   if (!options.maxVersions.empty()) body["maxVersions"] = options.maxVersions;
-  return common::CreateRequest(context, options.auth, "POST", "system/dump", common::EncodeRequestBody(body));
+  return remote::CreateRequest(context, options.auth, "POST", "system/dump", json::EncodeRequestBody(body));
 }
 
-void runCreate(util::Context& context, const CreateOptions& options) {
+void runCreate(context::Context& context, const CreateOptions& options) {
   std::string name = ensureNameFlag(context, options.name, true);
-  util::HttpRequest request = createNewRequest(context, options, name);
+  http::HttpRequest request = createNewRequest(context, options, name);
   NewDumpResponse result;
-  common::TaskStatus status = common::RunTask(context, request, "Creating dump", result);
-  common::PrintTaskOutcome(
+  remote::TaskStatus status = remote::RunTask(context, request, "Creating dump", result);
+  remote::PrintTaskOutcome(
       context, status, "Failed to dump repository: ",
       [&result](const std::string& elapsed) {
-        return "Dumped " + std::to_string(common::countOf(result.repositories)) + " repositories in " +
+        return "Dumped " + std::to_string(remote::countOf(result.repositories)) + " repositories in " +
                elapsed + ":\n";
       },
       result);
@@ -74,7 +74,7 @@ cli::Command createCommand() {
                .kind = cli::Flag::Kind::Text},
               remote::authFlag(),
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },
   };
 }

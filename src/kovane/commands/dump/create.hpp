@@ -3,8 +3,8 @@
 #include <string>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
-#include "kovane/util/http_client.hpp"
+#include "kovane/context/context.hpp"
+#include "kovane/http/http_client.hpp"
 
 namespace kovane::commands::dump {
 
@@ -17,10 +17,10 @@ struct CreateOptions {
 };
 
 // The request that starts the server task for the dump `name`.
-util::HttpRequest createNewRequest(util::Context& context, const CreateOptions& options,
+http::HttpRequest createNewRequest(context::Context& context, const CreateOptions& options,
                                    const std::string& name);
 CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed);
-void runCreate(util::Context& context, const CreateOptions& options);
+void runCreate(context::Context& context, const CreateOptions& options);
 cli::Command createCommand();
 
 }  // namespace kovane::commands::dump

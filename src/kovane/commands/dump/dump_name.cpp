@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "kovane/commands/sandbox/store.hpp"
-#include "kovane/util/console.hpp"
-#include "kovane/util/process_exit.hpp"
-#include "kovane/util/prompts.hpp"
+#include "kovane/platform/process_exit.hpp"
+#include "kovane/prompt/prompts.hpp"
+#include "kovane/store/store.hpp"
+#include "kovane/terminal/console.hpp"
 
 namespace kovane::commands::dump {
 namespace {
@@ -27,8 +27,8 @@ bool isBlank(const std::string& text) {
 
 }  // namespace
 
-std::vector<std::string> listExistingDumpNames(util::Context& context) {
-  std::filesystem::path home = sandbox::GetActiveHomePath(context);
+std::vector<std::string> listExistingDumpNames(context::Context& context) {
+  std::filesystem::path home = store::GetActiveHomePath(context);
   // Without an active home there is no dump folder, rather than one relative to wherever the tool runs.
   if (home.empty()) return {};
   std::vector<std::string> names;
@@ -46,12 +46,12 @@ bool isValidDumpName(const std::string& name) {
   });
 }
 
-std::string ensureNameFlag(util::Context& context, const std::string& name, bool mustBeNew) {
+std::string ensureNameFlag(context::Context& context, const std::string& name, bool mustBeNew) {
   std::vector<std::string> existing = listExistingDumpNames(context);
-  if (existing.empty() && !mustBeNew) throw util::ProcessExit(0, "No existing dumps found\n");
+  if (existing.empty() && !mustBeNew) throw platform::ProcessExit(0, "No existing dumps found\n");
 
   std::optional<std::string> chosen;
-  std::string accepted = util::PromptUntilTrue(
+  std::string accepted = terminal::PromptUntilTrue(
       context, name, [&](const std::string& value, std::uint8_t attempt) -> std::string {
         bool exists = false;
         if (!isBlank(value)) {
@@ -66,8 +66,8 @@ std::string ensureNameFlag(util::Context& context, const std::string& name, bool
         }
         if (mustBeNew && exists) return "Dump name '" + value + "' already exists: ";
         if (!mustBeNew && !exists) {
-          util::Selection selection =
-              util::PromptSelect(context, "Select dump", existing, existing.front(), selectionPageSize);
+          prompt::Selection selection =
+              prompt::PromptSelect(context, "Select dump", existing, existing.front(), selectionPageSize);
           if (selection.ok()) chosen = selection.choice;
         }
         return {};

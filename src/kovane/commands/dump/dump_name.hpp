@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::commands::dump {
 
 // The entry names (files and folders alike) of the dump folder, data/dump in
 // the active server home, sorted by name; empty when there is no active home
 // or the folder cannot be read.
-std::vector<std::string> listExistingDumpNames(util::Context& context);
+std::vector<std::string> listExistingDumpNames(context::Context& context);
 
 // Whether the name consists of one or more ASCII letters, digits and underscores.
 bool isValidDumpName(const std::string& name);
@@ -20,6 +20,6 @@ bool isValidDumpName(const std::string& name);
 // from a list when the given one is empty or matches none. Ends the process
 // with status 0 and "No existing dumps found" when an existing dump is wanted
 // and there is none.
-std::string ensureNameFlag(util::Context& context, const std::string& name, bool mustBeNew);
+std::string ensureNameFlag(context::Context& context, const std::string& name, bool mustBeNew);
 
 }  // namespace kovane::commands::dump

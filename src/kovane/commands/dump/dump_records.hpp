@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "kovane/commands/common/record.hpp"
+#include "kovane/remote/record.hpp"
 
 namespace kovane::commands::dump {
 
-using common::List;
+using remote::List;
 
 struct DumpError {
   std::string message{};

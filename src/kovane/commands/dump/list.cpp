@@ -1,7 +1,7 @@
 #include "kovane/commands/dump/list.hpp"
 
 #include "kovane/commands/dump/dump_name.hpp"
-#include "kovane/commands/remote/auth_flag.hpp"
+#include "kovane/remote/auth_flag.hpp"
 
 namespace kovane::commands::dump {
 
@@ -11,7 +11,7 @@ ListOptions parseListOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runList(util::Context& context, const ListOptions&) {
+void runList(context::Context& context, const ListOptions&) {
   std::string out;
   for (const std::string& name : listExistingDumpNames(context)) out += name + "\n";
   context.err(out);
@@ -26,7 +26,7 @@ cli::Command listCommand() {
           {
               remote::authFlag(),
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runList(context, parseListOptions(parsed)); },
   };
 }

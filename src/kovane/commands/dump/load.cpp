@@ -1,14 +1,14 @@
 #include "kovane/commands/dump/load.hpp"
 
-#include "kovane/commands/common/json_writer.hpp"
-#include "kovane/commands/common/request.hpp"
-#include "kovane/commands/common/task.hpp"
-#include "kovane/commands/common/task_outcome.hpp"
 #include "kovane/commands/dump/dump_name.hpp"
 #include "kovane/commands/dump/dump_records.hpp"
-#include "kovane/commands/remote/auth.hpp"
-#include "kovane/commands/remote/auth_flag.hpp"
-#include "kovane/util/prompts.hpp"
+#include "kovane/json/json_writer.hpp"
+#include "kovane/prompt/prompts.hpp"
+#include "kovane/remote/auth.hpp"
+#include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/request.hpp"
+#include "kovane/remote/task.hpp"
+#include "kovane/remote/task_outcome.hpp"
 
 namespace kovane::commands::dump {
 
@@ -22,16 +22,16 @@ LoadOptions parseLoadOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-util::HttpRequest createLoadRequest(util::Context& context, const LoadOptions& options,
+http::HttpRequest createLoadRequest(context::Context& context, const LoadOptions& options,
                                     const std::string& name) {
   nlohmann::json body = {{"name", name}};
   if (options.upgrade) body["upgrade"] = true;
-  return common::CreateRequest(context, options.auth, "POST", "system/load", common::EncodeRequestBody(body));
+  return remote::CreateRequest(context, options.auth, "POST", "system/load", json::EncodeRequestBody(body));
 }
 
-void runLoad(util::Context& context, const LoadOptions& options) {
+void runLoad(context::Context& context, const LoadOptions& options) {
   if (!options.assumeYes &&
-      !util::PromptBool(
+      !prompt::PromptBool(
           context,
           "WARNING: This will delete all existing repositories that also present in the system-dump. "
           "Continue ?",
@@ -39,19 +39,19 @@ void runLoad(util::Context& context, const LoadOptions& options) {
     return;
   }
   std::string name = ensureNameFlag(context, options.name, false);
-  util::HttpRequest request = createLoadRequest(context, options, name);
-  common::TaskParams params;
+  http::HttpRequest request = createLoadRequest(context, options, name);
+  remote::TaskParams params;
   if (!options.newAuth.empty()) {
     remote::Credentials credentials = remote::EnsureAuth(context, options.newAuth);
     params["user"] = credentials.user;
     params["pass"] = credentials.password;
   }
   LoadDumpResponse result;
-  common::TaskStatus status = common::RunTaskWithParams(context, request, "Loading dump", result, params);
-  common::PrintTaskOutcome(
+  remote::TaskStatus status = remote::RunTaskWithParams(context, request, "Loading dump", result, params);
+  remote::PrintTaskOutcome(
       context, status, "Failed to load dump: ",
       [&result](const std::string& elapsed) {
-        return "Loaded " + std::to_string(common::countOf(result.repositories)) + " repositories in " +
+        return "Loaded " + std::to_string(remote::countOf(result.repositories)) + " repositories in " +
                elapsed + ":\n";
       },
       result);
@@ -76,7 +76,7 @@ cli::Command loadCommand() {
                .kind = cli::Flag::Kind::Bool},
               remote::authFlag(),
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runLoad(context, parseLoadOptions(parsed)); },
   };
 }

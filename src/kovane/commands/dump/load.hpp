@@ -3,8 +3,8 @@
 #include <string>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
-#include "kovane/util/http_client.hpp"
+#include "kovane/context/context.hpp"
+#include "kovane/http/http_client.hpp"
 
 namespace kovane::commands::dump {
 
@@ -17,10 +17,10 @@ struct LoadOptions {
 };
 
 // The request that starts the server task for the dump `name`.
-util::HttpRequest createLoadRequest(util::Context& context, const LoadOptions& options,
+http::HttpRequest createLoadRequest(context::Context& context, const LoadOptions& options,
                                     const std::string& name);
 LoadOptions parseLoadOptions(const cli::ParsedCommand& parsed);
-void runLoad(util::Context& context, const LoadOptions& options);
+void runLoad(context::Context& context, const LoadOptions& options);
 cli::Command loadCommand();
 
 }  // namespace kovane::commands::dump

@@ -1,12 +1,12 @@
 #include "kovane/commands/dump/upgrade.hpp"
 
-#include "kovane/commands/common/json_writer.hpp"
-#include "kovane/commands/common/request.hpp"
-#include "kovane/commands/common/task.hpp"
-#include "kovane/commands/common/task_outcome.hpp"
 #include "kovane/commands/dump/dump_name.hpp"
 #include "kovane/commands/dump/dump_records.hpp"
-#include "kovane/commands/remote/auth_flag.hpp"
+#include "kovane/json/json_writer.hpp"
+#include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/request.hpp"
+#include "kovane/remote/task.hpp"
+#include "kovane/remote/task_outcome.hpp"
 
 namespace kovane::commands::dump {
 
@@ -17,19 +17,19 @@ UpgradeOptions parseUpgradeOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-util::HttpRequest createUpgradeRequest(util::Context& context, const UpgradeOptions& options,
+http::HttpRequest createUpgradeRequest(context::Context& context, const UpgradeOptions& options,
                                        const std::string& name) {
   nlohmann::json body = {{"name", name}};
-  return common::CreateRequest(context, options.auth, "POST", "system/upgrade",
-                               common::EncodeRequestBody(body));
+  return remote::CreateRequest(context, options.auth, "POST", "system/upgrade",
+                               json::EncodeRequestBody(body));
 }
 
-void runUpgrade(util::Context& context, const UpgradeOptions& options) {
+void runUpgrade(context::Context& context, const UpgradeOptions& options) {
   std::string name = ensureNameFlag(context, options.name, false);
-  util::HttpRequest request = createUpgradeRequest(context, options, name);
+  http::HttpRequest request = createUpgradeRequest(context, options, name);
   UpgradeResult result;
-  common::TaskStatus status = common::RunTask(context, request, "Upgrading dump", result);
-  common::PrintTaskOutcome(
+  remote::TaskStatus status = remote::RunTask(context, request, "Upgrading dump", result);
+  remote::PrintTaskOutcome(
       context, status, "Failed to upgrade dump: ",
       [&result](const std::string& elapsed) {
         if (result.initialVersion == result.upgradedVersion) {
@@ -51,7 +51,7 @@ cli::Command upgradeCommand() {
               {.names = "d", .usage = "Dump name.", .kind = cli::Flag::Kind::Text},
               remote::authFlag(),
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runUpgrade(context, parseUpgradeOptions(parsed)); },
   };
 }

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
-#include "kovane/util/http_client.hpp"
+#include "kovane/context/context.hpp"
+#include "kovane/http/http_client.hpp"
 
 namespace kovane::commands::dump {
 
@@ -14,10 +14,10 @@ struct UpgradeOptions {
 };
 
 // The request that starts the server task for the dump `name`.
-util::HttpRequest createUpgradeRequest(util::Context& context, const UpgradeOptions& options,
+http::HttpRequest createUpgradeRequest(context::Context& context, const UpgradeOptions& options,
                                        const std::string& name);
 UpgradeOptions parseUpgradeOptions(const cli::ParsedCommand& parsed);
-void runUpgrade(util::Context& context, const UpgradeOptions& options);
+void runUpgrade(context::Context& context, const UpgradeOptions& options);
 cli::Command upgradeCommand();
 
 }  // namespace kovane::commands::dump

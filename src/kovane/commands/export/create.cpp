@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "kovane/commands/common/json_writer.hpp"
-#include "kovane/commands/common/request.hpp"
-#include "kovane/commands/common/task.hpp"
-#include "kovane/commands/common/task_outcome.hpp"
 #include "kovane/commands/export/export_flags.hpp"
 #include "kovane/commands/export/records.hpp"
-#include "kovane/commands/remote/auth_flag.hpp"
+#include "kovane/json/json_writer.hpp"
+#include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/request.hpp"
+#include "kovane/remote/task.hpp"
+#include "kovane/remote/task_outcome.hpp"
 
 namespace kovane::commands::export_ {
 
@@ -31,24 +31,24 @@ nlohmann::json exportBody(const CreateOptions& options) {
   return body;
 }
 
-util::HttpRequest createNewRequest(util::Context& context, const CreateOptions& options) {
-  return common::CreateRequest(context, options.auth, "POST", "repo/export",
-                               common::EncodeRequestBody(exportBody(options)));
+http::HttpRequest createNewRequest(context::Context& context, const CreateOptions& options) {
+  return remote::CreateRequest(context, options.auth, "POST", "repo/export",
+                               json::EncodeRequestBody(exportBody(options)));
 }
 
-void runCreate(util::Context& context, const CreateOptions& given) {
+void runCreate(context::Context& context, const CreateOptions& given) {
   CreateOptions options = given;
   ensureNameFlag(context, options.name);
   ensurePathFlag(context, options.path);
-  util::HttpRequest request = createNewRequest(context, options);
+  http::HttpRequest request = createNewRequest(context, options);
   NewExportResponse result;
-  common::TaskStatus status = common::RunTask(context, request, "Exporting data", result);
-  common::PrintTaskOutcome(
+  remote::TaskStatus status = remote::RunTask(context, request, "Exporting data", result);
+  remote::PrintTaskOutcome(
       context, status, "Export failed: ",
       [&result](const std::string& elapsed) {
         return fmt::format("Exported {} nodes and {} binaries with {} errors in {}\n",
-                           common::countOf(result.exportedNodes), common::countOf(result.exportedBinaries),
-                           common::countOf(result.exportErrors), elapsed);
+                           remote::countOf(result.exportedNodes), remote::countOf(result.exportedBinaries),
+                           remote::countOf(result.exportErrors), elapsed);
       },
       result);
 }
@@ -75,7 +75,7 @@ cli::Command createCommand() {
                .kind = cli::Flag::Kind::Bool},
               remote::authFlag(),
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },
   };
 }

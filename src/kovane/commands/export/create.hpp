@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
-#include "kovane/util/http_client.hpp"
+#include "kovane/context/context.hpp"
+#include "kovane/http/http_client.hpp"
 
 namespace kovane::commands::export_ {
 
@@ -20,10 +20,10 @@ struct CreateOptions {
 };
 
 CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed);
-void runCreate(util::Context& context, const CreateOptions& options);
+void runCreate(context::Context& context, const CreateOptions& options);
 cli::Command createCommand();
 
 nlohmann::json exportBody(const CreateOptions& options);
-util::HttpRequest createNewRequest(util::Context& context, const CreateOptions& options);
+http::HttpRequest createNewRequest(context::Context& context, const CreateOptions& options);
 
 }  // namespace kovane::commands::export_

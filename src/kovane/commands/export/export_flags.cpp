@@ -2,19 +2,19 @@
 
 #include <fmt/format.h>
 
-#include "kovane/commands/common/text.hpp"
-#include "kovane/util/console.hpp"
+#include "kovane/terminal/console.hpp"
+#include "kovane/util/text.hpp"
 
 namespace kovane::commands::export_ {
 
 std::string assessTargetName(const std::string& value, std::uint8_t attempt) {
-  if (!common::IsBlank(value)) return {};
+  if (!util::IsBlank(value)) return {};
   return attempt == 0 ? "Enter target name: " : "Target name can not be empty: ";
 }
 
 std::string assessRepoPath(const std::string& value, std::uint8_t attempt) {
-  if (!common::IsBlank(value)) {
-    if (common::SplitAll(value, ':').size() == 3) return {};
+  if (!util::IsBlank(value)) {
+    if (util::SplitAll(value, ':').size() == 3) return {};
     return fmt::format(
         "Source repo path '{}' must have the following format <repo-name>:<branch-name>:<node-path>: ",
         value);
@@ -23,13 +23,13 @@ std::string assessRepoPath(const std::string& value, std::uint8_t attempt) {
                       : "Source repo path can not be empty (<repo-name>:<branch-name>:<node-path>): ";
 }
 
-void ensureNameFlag(util::Context& context, std::string& name) {
+void ensureNameFlag(context::Context& context, std::string& name) {
   if (!name.empty()) return;
-  name = util::PromptUntilTrue(context, "", assessTargetName);
+  name = terminal::PromptUntilTrue(context, "", assessTargetName);
 }
 
-void ensurePathFlag(util::Context& context, std::string& path) {
-  path = util::PromptUntilTrue(context, path, assessRepoPath);
+void ensurePathFlag(context::Context& context, std::string& path) {
+  path = terminal::PromptUntilTrue(context, path, assessRepoPath);
 }
 
 }  // namespace kovane::commands::export_

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::commands::export_ {
 
@@ -13,8 +13,8 @@ std::string assessTargetName(const std::string& value, std::uint8_t attempt);
 std::string assessRepoPath(const std::string& value, std::uint8_t attempt);
 
 // Asks for the name when the flag left it out; a given name is taken as it stands.
-void ensureNameFlag(util::Context& context, std::string& name);
+void ensureNameFlag(context::Context& context, std::string& name);
 // Completes the repository path, testing a value given with the flag too.
-void ensurePathFlag(util::Context& context, std::string& path);
+void ensurePathFlag(context::Context& context, std::string& path);
 
 }  // namespace kovane::commands::export_

@@ -2,15 +2,15 @@
 
 #include <fmt/format.h>
 
-#include "kovane/commands/common/json_writer.hpp"
-#include "kovane/commands/common/request.hpp"
-#include "kovane/commands/common/task.hpp"
-#include "kovane/commands/common/task_outcome.hpp"
-#include "kovane/commands/common/text.hpp"
 #include "kovane/commands/export/export_flags.hpp"
 #include "kovane/commands/export/records.hpp"
-#include "kovane/commands/remote/auth_flag.hpp"
-#include "kovane/util/console.hpp"
+#include "kovane/json/json_writer.hpp"
+#include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/request.hpp"
+#include "kovane/remote/task.hpp"
+#include "kovane/remote/task_outcome.hpp"
+#include "kovane/terminal/console.hpp"
+#include "kovane/util/text.hpp"
 
 namespace kovane::commands::export_ {
 
@@ -28,15 +28,15 @@ ImportOptions parseImportOptions(const cli::ParsedCommand& parsed) {
 }
 
 std::string assessXslParam(const std::string& value, std::uint8_t) {
-  if (common::IsBlank(value) || common::SplitAll(value, '=').size() == 2) return {};
+  if (util::IsBlank(value) || util::SplitAll(value, '=').size() == 2) return {};
   return fmt::format("Xsl parameter '{}' must have the following format <parameter-name>=<parameter-value>: ",
                      value);
 }
 
-XslParams ensureXSLParamsFlagFormat(util::Context& context, const ImportOptions& options) {
+XslParams ensureXSLParamsFlagFormat(context::Context& context, const ImportOptions& options) {
   XslParams params;
   for (const std::string& given : options.xslParams) {
-    std::string accepted = util::PromptUntilTrue(context, given, assessXslParam);
+    std::string accepted = terminal::PromptUntilTrue(context, given, assessXslParam);
     std::size_t equals = accepted.find('=');
     if (equals == std::string::npos) continue;  // a blank value names no parameter
     params[accepted.substr(0, equals)] = accepted.substr(equals + 1);
@@ -54,26 +54,26 @@ nlohmann::json importBody(const ImportOptions& options, const XslParams& params)
   return body;
 }
 
-util::HttpRequest createLoadRequest(util::Context& context, const ImportOptions& options,
+http::HttpRequest createLoadRequest(context::Context& context, const ImportOptions& options,
                                     const XslParams& params) {
-  return common::CreateRequest(context, options.auth, "POST", "repo/import",
-                               common::EncodeRequestBody(importBody(options, params)));
+  return remote::CreateRequest(context, options.auth, "POST", "repo/import",
+                               json::EncodeRequestBody(importBody(options, params)));
 }
 
-void runImport(util::Context& context, const ImportOptions& given) {
+void runImport(context::Context& context, const ImportOptions& given) {
   ImportOptions options = given;
   ensureNameFlag(context, options.name);
   ensurePathFlag(context, options.path);
   XslParams params = ensureXSLParamsFlagFormat(context, options);
-  util::HttpRequest request = createLoadRequest(context, options, params);
+  http::HttpRequest request = createLoadRequest(context, options, params);
   LoadDumpResponse result;
-  common::TaskStatus status = common::RunTask(context, request, "Importing data", result);
-  common::PrintTaskOutcome(
+  remote::TaskStatus status = remote::RunTask(context, request, "Importing data", result);
+  remote::PrintTaskOutcome(
       context, status, "Import failed: ",
       [&result](const std::string& elapsed) {
         return fmt::format("Added {} nodes, updated {} nodes, imported {} binaries with {} errors in {}\n",
-                           common::countOf(result.addedNodes), common::countOf(result.updateNodes),
-                           common::countOf(result.importedBinaries), common::countOf(result.importErrors),
+                           remote::countOf(result.addedNodes), remote::countOf(result.updateNodes),
+                           remote::countOf(result.importedBinaries), remote::countOf(result.importErrors),
                            elapsed);
       },
       result);
@@ -109,7 +109,7 @@ cli::Command importCommand() {
                .kind = cli::Flag::Kind::Bool},
               remote::authFlag(),
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runImport(context, parseImportOptions(parsed)); },
   };
 }

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
-#include "kovane/util/http_client.hpp"
+#include "kovane/context/context.hpp"
+#include "kovane/http/http_client.hpp"
 
 namespace kovane::commands::export_ {
 
@@ -25,7 +25,7 @@ struct ImportOptions {
 };
 
 ImportOptions parseImportOptions(const cli::ParsedCommand& parsed);
-void runImport(util::Context& context, const ImportOptions& options);
+void runImport(context::Context& context, const ImportOptions& options);
 cli::Command importCommand();
 
 using XslParams = std::map<std::string, std::string>;
@@ -34,10 +34,10 @@ using XslParams = std::map<std::string, std::string>;
 std::string assessXslParam(const std::string& value, std::uint8_t attempt);
 // The parameters of every `xsl-param` value, each re-asked until it has the form;
 // a later name replaces an earlier one, and a blank answer adds none.
-XslParams ensureXSLParamsFlagFormat(util::Context& context, const ImportOptions& options);
+XslParams ensureXSLParamsFlagFormat(context::Context& context, const ImportOptions& options);
 
 nlohmann::json importBody(const ImportOptions& options, const XslParams& params);
-util::HttpRequest createLoadRequest(util::Context& context, const ImportOptions& options,
+http::HttpRequest createLoadRequest(context::Context& context, const ImportOptions& options,
                                     const XslParams& params);
 
 }  // namespace kovane::commands::export_

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kovane/commands/common/record.hpp"
+#include "kovane/remote/record.hpp"
 
 namespace kovane::commands::export_ {
 
@@ -14,18 +14,18 @@ struct ExportError {
 // The result of the `export create` task.
 struct NewExportResponse {
   bool dryRun = false;
-  common::List<std::string> exportedBinaries{};
-  common::List<std::string> exportedNodes{};
-  common::List<ExportError> exportErrors{};
+  remote::List<std::string> exportedBinaries{};
+  remote::List<std::string> exportedNodes{};
+  remote::List<ExportError> exportErrors{};
   KOVANE_FIELDS(NewExportResponse, dryRun, exportedBinaries, exportedNodes, exportErrors)
 };
 
 // The result of the `export import` task.
 struct LoadDumpResponse {
-  common::List<std::string> addedNodes{};
-  common::List<std::string> updateNodes{};
-  common::List<std::string> importedBinaries{};
-  common::List<std::string> importErrors{};
+  remote::List<std::string> addedNodes{};
+  remote::List<std::string> updateNodes{};
+  remote::List<std::string> importedBinaries{};
+  remote::List<std::string> importErrors{};
   bool dryRun = false;
   KOVANE_FIELDS(LoadDumpResponse, addedNodes, updateNodes, importedBinaries, importErrors, dryRun)
 };

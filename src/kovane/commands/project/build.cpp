@@ -8,13 +8,13 @@ BuildOptions parseBuildOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runBuild(util::Context&, const BuildOptions&) {}
+void runBuild(context::Context&, const BuildOptions&) {}
 
 cli::Command buildCommand() {
   return {
       .name = "build",
       .usage = "Build current project",
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runBuild(context, parseBuildOptions(parsed)); },
   };
 }

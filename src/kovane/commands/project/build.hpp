@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::commands::project {
 
@@ -12,7 +12,7 @@ struct BuildOptions {
 };
 
 BuildOptions parseBuildOptions(const cli::ParsedCommand& parsed);
-void runBuild(util::Context& context, const BuildOptions& options);
+void runBuild(context::Context& context, const BuildOptions& options);
 cli::Command buildCommand();
 
 }  // namespace kovane::commands::project

@@ -8,13 +8,13 @@ CleanOptions parseCleanOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runClean(util::Context&, const CleanOptions&) {}
+void runClean(context::Context&, const CleanOptions&) {}
 
 cli::Command cleanCommand() {
   return {
       .name = "clean",
       .usage = "Clean current project",
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runClean(context, parseCleanOptions(parsed)); },
   };
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::commands::project {
 
@@ -12,7 +12,7 @@ struct CleanOptions {
 };
 
 CleanOptions parseCleanOptions(const cli::ParsedCommand& parsed);
-void runClean(util::Context& context, const CleanOptions& options);
+void runClean(context::Context& context, const CleanOptions& options);
 cli::Command cleanCommand();
 
 }  // namespace kovane::commands::project

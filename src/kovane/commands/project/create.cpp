@@ -14,7 +14,7 @@ CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runCreate(util::Context&, const CreateOptions&) {}
+void runCreate(context::Context&, const CreateOptions&) {}
 
 cli::Command createCommand() {
   return {
@@ -36,7 +36,7 @@ cli::Command createCommand() {
                .usage = "Version number. Format: 1.0.0-SNAPSHOT",
                .kind = cli::Flag::Kind::Text},
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },
   };
 }

@@ -8,13 +8,13 @@ DeployOptions parseDeployOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runDeploy(util::Context&, const DeployOptions&) {}
+void runDeploy(context::Context&, const DeployOptions&) {}
 
 cli::Command deployCommand() {
   return {
       .name = "deploy",
       .usage = "Deploy current project to a sandbox",
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runDeploy(context, parseDeployOptions(parsed)); },
   };
 }

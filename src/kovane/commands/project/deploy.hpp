@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::commands::project {
 
@@ -12,7 +12,7 @@ struct DeployOptions {
 };
 
 DeployOptions parseDeployOptions(const cli::ParsedCommand& parsed);
-void runDeploy(util::Context& context, const DeployOptions& options);
+void runDeploy(context::Context& context, const DeployOptions& options);
 cli::Command deployCommand();
 
 }  // namespace kovane::commands::project

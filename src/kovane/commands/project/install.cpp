@@ -1,6 +1,6 @@
 #include "kovane/commands/project/install.hpp"
 
-#include "kovane/commands/remote/auth_flag.hpp"
+#include "kovane/remote/auth_flag.hpp"
 
 namespace kovane::commands::project {
 
@@ -11,7 +11,7 @@ InstallOptions parseInstallOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runInstall(util::Context&, const InstallOptions&) {}
+void runInstall(context::Context&, const InstallOptions&) {}
 
 cli::Command installCommand() {
   return {
@@ -22,7 +22,7 @@ cli::Command installCommand() {
           {
               remote::authFlag(),
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runInstall(context, parseInstallOptions(parsed)); },
   };
 }

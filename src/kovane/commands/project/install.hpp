@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::commands::project {
 
@@ -13,7 +13,7 @@ struct InstallOptions {
 };
 
 InstallOptions parseInstallOptions(const cli::ParsedCommand& parsed);
-void runInstall(util::Context& context, const InstallOptions& options);
+void runInstall(context::Context& context, const InstallOptions& options);
 cli::Command installCommand();
 
 }  // namespace kovane::commands::project

@@ -8,14 +8,14 @@ SandboxOptions parseSandboxOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runSandbox(util::Context&, const SandboxOptions&) {}
+void runSandbox(context::Context&, const SandboxOptions&) {}
 
 cli::Command sandboxCommand() {
   return {
       .name = "sandbox",
       .aliases = {"sbox", "sb"},
       .usage = "Set the default sandbox associated with the current project",
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runSandbox(context, parseSandboxOptions(parsed)); },
   };
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::commands::project {
 
@@ -12,7 +12,7 @@ struct SandboxOptions {
 };
 
 SandboxOptions parseSandboxOptions(const cli::ParsedCommand& parsed);
-void runSandbox(util::Context& context, const SandboxOptions& options);
+void runSandbox(context::Context& context, const SandboxOptions& options);
 cli::Command sandboxCommand();
 
 }  // namespace kovane::commands::project

@@ -4,13 +4,13 @@ namespace kovane::commands::project {
 
 ShellOptions parseShellOptions(const cli::ParsedCommand&) { return {}; }
 
-void runShell(util::Context&, const ShellOptions&) {}
+void runShell(context::Context&, const ShellOptions&) {}
 
 cli::Command shellCommand() {
   return {
       .name = "shell",
       .usage = "Creates a new shell with project environment variables",
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runShell(context, parseShellOptions(parsed)); },
   };
 }

@@ -1,10 +1,10 @@
 #include "kovane/commands/repo/list.hpp"
 
-#include "kovane/commands/common/json_writer.hpp"
-#include "kovane/commands/common/request.hpp"
-#include "kovane/commands/common/response.hpp"
-#include "kovane/commands/remote/auth_flag.hpp"
 #include "kovane/commands/repo/records.hpp"
+#include "kovane/json/json_writer.hpp"
+#include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/request.hpp"
+#include "kovane/remote/response.hpp"
 
 namespace kovane::commands::repo {
 
@@ -14,11 +14,11 @@ ListOptions parseListOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runList(util::Context& context, const ListOptions& options) {
-  util::HttpRequest request = common::CreateRequest(context, options.auth, "GET", "repo/list");
-  RepositoriesResult result = common::FetchRecord<RepositoriesResult>(context, request, "Loading");
+void runList(context::Context& context, const ListOptions& options) {
+  http::HttpRequest request = remote::CreateRequest(context, options.auth, "GET", "repo/list");
+  RepositoriesResult result = remote::FetchRecord<RepositoriesResult>(context, request, "Loading");
   // No line of its own: the listing starts right after "Loading...".
-  common::PrintRecord(context, result);
+  json::PrintRecord(context, result);
 }
 
 cli::Command listCommand() {
@@ -30,7 +30,7 @@ cli::Command listCommand() {
           {
               remote::authFlag(),
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runList(context, parseListOptions(parsed)); },
   };
 }

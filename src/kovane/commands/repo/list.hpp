@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::commands::repo {
 
@@ -12,7 +12,7 @@ struct ListOptions {
 };
 
 ListOptions parseListOptions(const cli::ParsedCommand& parsed);
-void runList(util::Context& context, const ListOptions& options);
+void runList(context::Context& context, const ListOptions& options);
 cli::Command listCommand();
 
 }  // namespace kovane::commands::repo

@@ -2,12 +2,12 @@
 
 #include <array>
 
-#include "kovane/commands/common/json_writer.hpp"
-#include "kovane/commands/common/request.hpp"
-#include "kovane/commands/common/response.hpp"
-#include "kovane/commands/remote/auth_flag.hpp"
 #include "kovane/commands/repo/records.hpp"
-#include "kovane/util/console.hpp"
+#include "kovane/json/json_writer.hpp"
+#include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/request.hpp"
+#include "kovane/remote/response.hpp"
+#include "kovane/terminal/console.hpp"
 
 namespace kovane::commands::repo {
 
@@ -36,8 +36,8 @@ std::string assessReadOnly(const std::string& value, std::uint8_t attempt) {
   return "Not a valid read only value. Enter 'T' for true or 'F' for false: ";
 }
 
-bool ensureReadOnlyArg(util::Context& context, const ReadonlyOptions& options) {
-  return *parseReadOnlyValue(util::PromptUntilTrue(context, options.readOnly, assessReadOnly));
+bool ensureReadOnlyArg(context::Context& context, const ReadonlyOptions& options) {
+  return *parseReadOnlyValue(terminal::PromptUntilTrue(context, options.readOnly, assessReadOnly));
 }
 
 nlohmann::json readOnlyBody(const ReadonlyOptions& options, bool readOnly) {
@@ -51,18 +51,18 @@ std::string readOnlyLabel(bool readOnly) {
   return std::string("Setting access to ") + (readOnly ? "read only" : "read/write");
 }
 
-util::HttpRequest createReadOnlyRequest(util::Context& context, const ReadonlyOptions& options,
+http::HttpRequest createReadOnlyRequest(context::Context& context, const ReadonlyOptions& options,
                                         bool readOnly) {
-  return common::CreateRequest(context, options.auth, "POST", "repo/index/updateSettings",
-                               common::EncodeRequestBody(readOnlyBody(options, readOnly)));
+  return remote::CreateRequest(context, options.auth, "POST", "repo/index/updateSettings",
+                               json::EncodeRequestBody(readOnlyBody(options, readOnly)));
 }
 
-void runReadonly(util::Context& context, const ReadonlyOptions& options) {
+void runReadonly(context::Context& context, const ReadonlyOptions& options) {
   bool readOnly = ensureReadOnlyArg(context, options);
-  util::HttpRequest request = createReadOnlyRequest(context, options, readOnly);
-  ReadOnlyResponse result = common::FetchRecord<ReadOnlyResponse>(context, request, readOnlyLabel(readOnly));
+  http::HttpRequest request = createReadOnlyRequest(context, options, readOnly);
+  ReadOnlyResponse result = remote::FetchRecord<ReadOnlyResponse>(context, request, readOnlyLabel(readOnly));
   context.err("Done\n");
-  common::PrintRecord(context, result);
+  json::PrintRecord(context, result);
 }
 
 cli::Command readonlyCommand() {
@@ -76,7 +76,7 @@ cli::Command readonlyCommand() {
                .kind = cli::Flag::Kind::Text},
               remote::authFlag(),
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runReadonly(context, parseReadonlyOptions(parsed)); },
   };
 }

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
-#include "kovane/util/http_client.hpp"
+#include "kovane/context/context.hpp"
+#include "kovane/http/http_client.hpp"
 
 namespace kovane::commands::repo {
 
@@ -20,7 +20,7 @@ struct ReadonlyOptions {
 };
 
 ReadonlyOptions parseReadonlyOptions(const cli::ParsedCommand& parsed);
-void runReadonly(util::Context& context, const ReadonlyOptions& options);
+void runReadonly(context::Context& context, const ReadonlyOptions& options);
 cli::Command readonlyCommand();
 
 // The read-only choice that a text stands for: T, t, 1, TRUE, True, true and
@@ -28,12 +28,12 @@ cli::Command readonlyCommand();
 std::optional<bool> parseReadOnlyValue(std::string_view text);
 std::string assessReadOnly(const std::string& value, std::uint8_t attempt);
 // The choice, asked for until the positional argument or a typed answer gives one.
-bool ensureReadOnlyArg(util::Context& context, const ReadonlyOptions& options);
+bool ensureReadOnlyArg(context::Context& context, const ReadonlyOptions& options);
 
 nlohmann::json readOnlyBody(const ReadonlyOptions& options, bool readOnly);
 // "Setting access to read only" or "Setting access to read/write".
 std::string readOnlyLabel(bool readOnly);
-util::HttpRequest createReadOnlyRequest(util::Context& context, const ReadonlyOptions& options,
+http::HttpRequest createReadOnlyRequest(context::Context& context, const ReadonlyOptions& options,
                                         bool readOnly);
 
 }  // namespace kovane::commands::repo

@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "kovane/commands/common/json_writer.hpp"
-#include "kovane/commands/common/request.hpp"
-#include "kovane/commands/common/response.hpp"
-#include "kovane/commands/common/text.hpp"
-#include "kovane/commands/remote/auth_flag.hpp"
 #include "kovane/commands/repo/records.hpp"
-#include "kovane/util/console.hpp"
+#include "kovane/json/json_writer.hpp"
+#include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/request.hpp"
+#include "kovane/remote/response.hpp"
+#include "kovane/terminal/console.hpp"
+#include "kovane/util/text.hpp"
 
 namespace kovane::commands::repo {
 
@@ -22,12 +22,12 @@ ReindexOptions parseReindexOptions(const cli::ParsedCommand& parsed) {
 }
 
 std::string assessRepoName(const std::string& value, std::uint8_t attempt) {
-  if (!common::IsBlank(value)) return {};
+  if (!util::IsBlank(value)) return {};
   return attempt == 0 ? "Enter repository name: " : "Repository name can not be empty: ";
 }
 
 std::string assessBranches(const std::string& value, std::uint8_t attempt) {
-  if (!common::IsBlank(value)) return {};
+  if (!util::IsBlank(value)) return {};
   return attempt == 0 ? "Enter comma separated list of branches: "
                       : "List branches must contain at least one branch: ";
 }
@@ -35,22 +35,22 @@ std::string assessBranches(const std::string& value, std::uint8_t attempt) {
 std::string trimBranchList(std::string_view typed) {
   std::string joined;
   bool first = true;
-  for (const std::string& piece : common::SplitAll(typed, ',')) {
+  for (const std::string& piece : util::SplitAll(typed, ',')) {
     if (!first) joined += ',';
-    joined += common::TrimSpace(piece);
+    joined += util::TrimSpace(piece);
     first = false;
   }
   return joined;
 }
 
-void ensureRepoFlag(util::Context& context, ReindexOptions& options) {
+void ensureRepoFlag(context::Context& context, ReindexOptions& options) {
   if (!options.repo.empty()) return;
-  options.repo = util::PromptUntilTrue(context, "", assessRepoName);
+  options.repo = terminal::PromptUntilTrue(context, "", assessRepoName);
 }
 
-void ensureBranchesFlag(util::Context& context, ReindexOptions& options) {
+void ensureBranchesFlag(context::Context& context, ReindexOptions& options) {
   if (!options.branches.empty()) return;
-  options.branches = trimBranchList(util::PromptUntilTrue(context, "", assessBranches));
+  options.branches = trimBranchList(terminal::PromptUntilTrue(context, "", assessBranches));
 }
 
 nlohmann::json reindexBody(const ReindexOptions& options) {
@@ -59,19 +59,19 @@ nlohmann::json reindexBody(const ReindexOptions& options) {
   return body;
 }
 
-util::HttpRequest createNewRequest(util::Context& context, const ReindexOptions& options) {
-  return common::CreateRequest(context, options.auth, "POST", "repo/index/reindex",
-                               common::EncodeRequestBody(reindexBody(options)));
+http::HttpRequest createNewRequest(context::Context& context, const ReindexOptions& options) {
+  return remote::CreateRequest(context, options.auth, "POST", "repo/index/reindex",
+                               json::EncodeRequestBody(reindexBody(options)));
 }
 
-void runReindex(util::Context& context, const ReindexOptions& given) {
+void runReindex(context::Context& context, const ReindexOptions& given) {
   ReindexOptions options = given;
   ensureRepoFlag(context, options);
   ensureBranchesFlag(context, options);
-  util::HttpRequest request = createNewRequest(context, options);
-  ReindexResponse result = common::FetchRecord<ReindexResponse>(context, request, "Reindexing");
+  http::HttpRequest request = createNewRequest(context, options);
+  ReindexResponse result = remote::FetchRecord<ReindexResponse>(context, request, "Reindexing");
   context.err(fmt::format("Done {} nodes\n", result.numberReindexed));
-  common::PrintRecord(context, result);
+  json::PrintRecord(context, result);
 }
 
 cli::Command reindexCommand() {
@@ -91,7 +91,7 @@ cli::Command reindexCommand() {
                .kind = cli::Flag::Kind::Bool},
               remote::authFlag(),
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runReindex(context, parseReindexOptions(parsed)); },
   };
 }

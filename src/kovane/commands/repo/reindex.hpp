@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
-#include "kovane/util/http_client.hpp"
+#include "kovane/context/context.hpp"
+#include "kovane/http/http_client.hpp"
 
 namespace kovane::commands::repo {
 
@@ -20,7 +20,7 @@ struct ReindexOptions {
 };
 
 ReindexOptions parseReindexOptions(const cli::ParsedCommand& parsed);
-void runReindex(util::Context& context, const ReindexOptions& options);
+void runReindex(context::Context& context, const ReindexOptions& options);
 cli::Command reindexCommand();
 
 // Validators of the typed repository name and branch list.
@@ -31,10 +31,10 @@ std::string trimBranchList(std::string_view typed);
 
 // Ask for the repository and the branches when their flags left them out; a
 // value given with a flag is taken as it stands.
-void ensureRepoFlag(util::Context& context, ReindexOptions& options);
-void ensureBranchesFlag(util::Context& context, ReindexOptions& options);
+void ensureRepoFlag(context::Context& context, ReindexOptions& options);
+void ensureBranchesFlag(context::Context& context, ReindexOptions& options);
 
 nlohmann::json reindexBody(const ReindexOptions& options);
-util::HttpRequest createNewRequest(util::Context& context, const ReindexOptions& options);
+http::HttpRequest createNewRequest(context::Context& context, const ReindexOptions& options);
 
 }  // namespace kovane::commands::repo

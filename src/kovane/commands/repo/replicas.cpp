@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include "kovane/commands/common/json_writer.hpp"
-#include "kovane/commands/common/request.hpp"
-#include "kovane/commands/common/response.hpp"
-#include "kovane/commands/remote/auth_flag.hpp"
 #include "kovane/commands/repo/records.hpp"
-#include "kovane/util/console.hpp"
+#include "kovane/json/json_writer.hpp"
+#include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/request.hpp"
+#include "kovane/remote/response.hpp"
+#include "kovane/terminal/console.hpp"
 
 namespace kovane::commands::repo {
 
@@ -42,27 +42,27 @@ std::string assessReplicas(const std::string& value, std::uint8_t attempt) {
   return fmt::format("Not a valid number of replicas '{}'. Use whole numbers from 1 to 99: ", value);
 }
 
-int ensureReplicasNumberArg(util::Context& context, const ReplicasOptions& options) {
-  return *parseReplicaCount(util::PromptUntilTrue(context, options.replicas, assessReplicas));
+int ensureReplicasNumberArg(context::Context& context, const ReplicasOptions& options) {
+  return *parseReplicaCount(terminal::PromptUntilTrue(context, options.replicas, assessReplicas));
 }
 
 nlohmann::json replicasBody(int replicas) {
   return {{"settings", {{"index", {{"number_of_replicas", replicas}}}}}};
 }
 
-util::HttpRequest createReplicasRequest(util::Context& context, const ReplicasOptions& options,
+http::HttpRequest createReplicasRequest(context::Context& context, const ReplicasOptions& options,
                                         int replicas) {
-  return common::CreateRequest(context, options.auth, "POST", "repo/index/updateSettings",
-                               common::EncodeRequestBody(replicasBody(replicas)));
+  return remote::CreateRequest(context, options.auth, "POST", "repo/index/updateSettings",
+                               json::EncodeRequestBody(replicasBody(replicas)));
 }
 
-void runReplicas(util::Context& context, const ReplicasOptions& options) {
+void runReplicas(context::Context& context, const ReplicasOptions& options) {
   int replicas = ensureReplicasNumberArg(context, options);
-  util::HttpRequest request = createReplicasRequest(context, options, replicas);
-  ReplicasResponse result = common::FetchRecord<ReplicasResponse>(
+  http::HttpRequest request = createReplicasRequest(context, options, replicas);
+  ReplicasResponse result = remote::FetchRecord<ReplicasResponse>(
       context, request, fmt::format("Setting replicas number to {}", replicas));
   context.err("Done\n");
-  common::PrintRecord(context, result);
+  json::PrintRecord(context, result);
 }
 
 cli::Command replicasCommand() {
@@ -73,7 +73,7 @@ cli::Command replicasCommand() {
           {
               remote::authFlag(),
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runReplicas(context, parseReplicasOptions(parsed)); },
   };
 }

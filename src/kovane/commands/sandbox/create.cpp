@@ -9,7 +9,7 @@ CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runCreate(util::Context&, const CreateOptions&) {}
+void runCreate(context::Context&, const CreateOptions&) {}
 
 cli::Command createCommand() {
   return {
@@ -19,7 +19,7 @@ cli::Command createCommand() {
           {
               {.names = "version, v", .usage = "Use specific distro version.", .kind = cli::Flag::Kind::Text},
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },
   };
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::commands::sandbox {
 
@@ -13,7 +13,7 @@ struct CreateOptions {
 };
 
 CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed);
-void runCreate(util::Context& context, const CreateOptions& options);
+void runCreate(context::Context& context, const CreateOptions& options);
 cli::Command createCommand();
 
 }  // namespace kovane::commands::sandbox

@@ -8,14 +8,14 @@ DeleteOptions parseDeleteOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runDelete(util::Context&, const DeleteOptions&) {}
+void runDelete(context::Context&, const DeleteOptions&) {}
 
 cli::Command deleteCommand() {
   return {
       .name = "delete",
       .aliases = {"del", "rm"},
       .usage = "Delete a sandbox",
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runDelete(context, parseDeleteOptions(parsed)); },
   };
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::commands::sandbox {
 
@@ -12,7 +12,7 @@ struct DeleteOptions {
 };
 
 DeleteOptions parseDeleteOptions(const cli::ParsedCommand& parsed);
-void runDelete(util::Context& context, const DeleteOptions& options);
+void runDelete(context::Context& context, const DeleteOptions& options);
 cli::Command deleteCommand();
 
 }  // namespace kovane::commands::sandbox

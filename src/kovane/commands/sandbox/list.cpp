@@ -2,15 +2,15 @@
 
 #include <fmt/format.h>
 
-#include "kovane/commands/sandbox/store.hpp"
+#include "kovane/store/store.hpp"
 
 namespace kovane::commands::sandbox {
 
 ListOptions parseListOptions(const cli::ParsedCommand&) { return {}; }
 
-void runList(util::Context& context, const ListOptions&) {
-  SandboxesData running = ReadSandboxesData(context);
-  for (const Sandbox& sandbox : listSandboxes(context)) {
+void runList(context::Context& context, const ListOptions&) {
+  store::SandboxesData running = store::ReadSandboxesData(context);
+  for (const store::Sandbox& sandbox : store::listSandboxes(context)) {
     const char* marker = sandbox.Name == running.Running ? "* " : "  ";
     context.err(fmt::format("{}{} ( {} )\n", marker, sandbox.Name, sandbox.Distro));
   }
@@ -21,7 +21,7 @@ cli::Command listCommand() {
       .name = "list",
       .aliases = {"ls"},
       .usage = "List all sandboxes",
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runList(context, parseListOptions(parsed)); },
   };
 }

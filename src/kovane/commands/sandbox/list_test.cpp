@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "kovane/commands/sandbox/store.hpp"
+#include "kovane/store/store.hpp"
 #include "support/test_context.hpp"
 
 namespace kovane::commands::sandbox {
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 class ListTest : public ::testing::Test {
  protected:
-  ListTest() { ensureDirStructure(test.context()); }
+  ListTest() { store::ensureDirStructure(test.context()); }
 
   void makeSandbox(const std::string& name, const std::string& distro) {
     fs::create_directories(sandboxes / name);
@@ -28,7 +28,7 @@ class ListTest : public ::testing::Test {
 TEST_F(ListTest, MarksTheRunningSandboxAmongAllInByteOrder) {
   makeSandbox("abc", "windows-sdk-7.0.0");
   makeSandbox("Sandbox1", "windows-sdk-7.0.0");
-  writeSandboxesData(test.context(), "abc", 0);
+  store::writeSandboxesData(test.context(), "abc", 0);
   runList(test.context(), {});
   EXPECT_EQ(test.terminal.err(), "  Sandbox1 ( windows-sdk-7.0.0 )\n* abc ( windows-sdk-7.0.0 )\n");
   EXPECT_EQ(test.terminal.out(), "");
@@ -36,7 +36,7 @@ TEST_F(ListTest, MarksTheRunningSandboxAmongAllInByteOrder) {
 
 TEST_F(ListTest, TheMarkFollowsTheNameExactlyWhateverThePid) {
   makeSandbox("abc", "linux-sdk-7.0.0");
-  writeSandboxesData(test.context(), "ABC", 99);
+  store::writeSandboxesData(test.context(), "ABC", 99);
   runList(test.context(), {});
   EXPECT_EQ(test.terminal.err(), "  abc ( linux-sdk-7.0.0 )\n");
 }

@@ -5,13 +5,13 @@
 #include "kovane/commands/sandbox/list.hpp"
 #include "kovane/commands/sandbox/start.hpp"
 #include "kovane/commands/sandbox/stop.hpp"
-#include "kovane/commands/sandbox/store.hpp"
 #include "kovane/commands/sandbox/upgrade.hpp"
+#include "kovane/store/store.hpp"
 
 namespace kovane::commands::sandbox {
 
-cli::Command group(util::Context& context) {
-  ensureDirStructure(context);
+cli::Command group(context::Context& context) {
+  store::ensureDirStructure(context);
   return {
       .name = "sandbox",
       .usage = "Manage Zolt development instances",

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::commands::sandbox {
 
 // Assembling the group also makes sure the store's folders exist.
-cli::Command group(util::Context& context);
+cli::Command group(context::Context& context);
 
 }  // namespace kovane::commands::sandbox

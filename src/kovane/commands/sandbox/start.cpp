@@ -9,7 +9,7 @@ StartOptions parseStartOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runStart(util::Context&, const StartOptions&) {}
+void runStart(context::Context&, const StartOptions&) {}
 
 cli::Command startCommand() {
   return {
@@ -21,7 +21,7 @@ cli::Command startCommand() {
                .usage = "Run in the background even after console is closed",
                .kind = cli::Flag::Kind::Bool},
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runStart(context, parseStartOptions(parsed)); },
   };
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::commands::sandbox {
 
@@ -13,7 +13,7 @@ struct StartOptions {
 };
 
 StartOptions parseStartOptions(const cli::ParsedCommand& parsed);
-void runStart(util::Context& context, const StartOptions& options);
+void runStart(context::Context& context, const StartOptions& options);
 cli::Command startCommand();
 
 }  // namespace kovane::commands::sandbox

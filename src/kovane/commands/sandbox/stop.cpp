@@ -4,13 +4,13 @@ namespace kovane::commands::sandbox {
 
 StopOptions parseStopOptions(const cli::ParsedCommand&) { return {}; }
 
-void runStop(util::Context&, const StopOptions&) {}
+void runStop(context::Context&, const StopOptions&) {}
 
 cli::Command stopCommand() {
   return {
       .name = "stop",
       .usage = "Stop the sandbox started in detached mode.",
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runStop(context, parseStopOptions(parsed)); },
   };
 }

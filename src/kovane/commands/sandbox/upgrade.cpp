@@ -9,7 +9,7 @@ UpgradeOptions parseUpgradeOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runUpgrade(util::Context&, const UpgradeOptions&) {}
+void runUpgrade(context::Context&, const UpgradeOptions&) {}
 
 cli::Command upgradeCommand() {
   return {
@@ -22,7 +22,7 @@ cli::Command upgradeCommand() {
                .usage = "Distro version to upgrade to.",
                .kind = cli::Flag::Kind::Text},
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runUpgrade(context, parseUpgradeOptions(parsed)); },
   };
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::commands::sandbox {
 
@@ -13,7 +13,7 @@ struct UpgradeOptions {
 };
 
 UpgradeOptions parseUpgradeOptions(const cli::ParsedCommand& parsed);
-void runUpgrade(util::Context& context, const UpgradeOptions& options);
+void runUpgrade(context::Context& context, const UpgradeOptions& options);
 cli::Command upgradeCommand();
 
 }  // namespace kovane::commands::sandbox

@@ -1,10 +1,10 @@
 #include "kovane/commands/snapshot/create.hpp"
 
-#include "kovane/commands/common/json_writer.hpp"
-#include "kovane/commands/common/request.hpp"
-#include "kovane/commands/common/response.hpp"
-#include "kovane/commands/remote/auth_flag.hpp"
 #include "kovane/commands/snapshot/records.hpp"
+#include "kovane/json/json_writer.hpp"
+#include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/request.hpp"
+#include "kovane/remote/response.hpp"
 
 namespace kovane::commands::snapshot {
 
@@ -21,18 +21,18 @@ nlohmann::json snapshotBody(const CreateOptions& options) {
   return body;
 }
 
-util::HttpRequest createNewRequest(util::Context& context, const CreateOptions& options) {
-  return common::CreateRequest(context, options.auth, "POST", "repo/snapshot",
-                               common::EncodeRequestBody(snapshotBody(options)));
+http::HttpRequest createNewRequest(context::Context& context, const CreateOptions& options) {
+  return remote::CreateRequest(context, options.auth, "POST", "repo/snapshot",
+                               json::EncodeRequestBody(snapshotBody(options)));
 }
 
-void runCreate(util::Context& context, const CreateOptions& options) {
-  util::HttpRequest request = createNewRequest(context, options);
-  Snapshot result = common::FetchRecord<Snapshot>(context, request, "Creating snapshot");
+void runCreate(context::Context& context, const CreateOptions& options) {
+  http::HttpRequest request = createNewRequest(context, options);
+  Snapshot result = remote::FetchRecord<Snapshot>(context, request, "Creating snapshot");
   // Any other state prints nothing: "Creating snapshot..." stays the last output.
   if (result.state != "SUCCESS") return;
   context.err("Done\n");
-  common::PrintRecord(context, result);
+  json::PrintRecord(context, result);
 }
 
 cli::Command createCommand() {
@@ -46,7 +46,7 @@ cli::Command createCommand() {
                .kind = cli::Flag::Kind::Text},
               remote::authFlag(),
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },
   };
 }

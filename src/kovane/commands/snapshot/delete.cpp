@@ -2,16 +2,16 @@
 
 #include <fmt/format.h>
 
-#include "kovane/commands/common/json_writer.hpp"
-#include "kovane/commands/common/request.hpp"
-#include "kovane/commands/common/response.hpp"
-#include "kovane/commands/common/text.hpp"
-#include "kovane/commands/remote/auth_flag.hpp"
 #include "kovane/commands/snapshot/before_date.hpp"
 #include "kovane/commands/snapshot/records.hpp"
 #include "kovane/commands/snapshot/snapshot_choice.hpp"
-#include "kovane/util/console.hpp"
-#include "kovane/util/process_exit.hpp"
+#include "kovane/json/json_writer.hpp"
+#include "kovane/platform/process_exit.hpp"
+#include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/request.hpp"
+#include "kovane/remote/response.hpp"
+#include "kovane/terminal/console.hpp"
+#include "kovane/util/text.hpp"
 
 namespace kovane::commands::snapshot {
 
@@ -25,7 +25,7 @@ DeleteOptions parseDeleteOptions(const cli::ParsedCommand& parsed) {
 
 std::string assessBefore(const std::string& value, std::uint8_t attempt,
                          std::chrono::system_clock::time_point now) {
-  if (!common::IsBlank(value)) return ParseBeforeDate(value) ? "" : "Not a valid date: ";
+  if (!util::IsBlank(value)) return ParseBeforeDate(value) ? "" : "Not a valid date: ";
   std::string example = FormatBeforeDateExample(now);
   return attempt == 0 ? fmt::format("Enter date in the format {}: ", example)
                       : fmt::format("Before date can not be empty. Format {}: ", example);
@@ -37,16 +37,16 @@ std::string assessSnapshotOrBefore(const std::string& value, std::uint8_t attemp
   return "Please type \"N\" for Name or \"D\" for Date: ";
 }
 
-void ensureBeforeFlag(util::Context& context, DeleteOptions& options) {
-  options.before = util::PromptUntilTrue(context, options.before,
-                                         [&context](const std::string& value, std::uint8_t attempt) {
-                                           return assessBefore(value, attempt, context.clock.now());
-                                         });
+void ensureBeforeFlag(context::Context& context, DeleteOptions& options) {
+  options.before = terminal::PromptUntilTrue(context, options.before,
+                                             [&context](const std::string& value, std::uint8_t attempt) {
+                                               return assessBefore(value, attempt, context.clock.now());
+                                             });
 }
 
-void ensureSnapshotOrBeforeFlag(util::Context& context, DeleteOptions& options) {
+void ensureSnapshotOrBeforeFlag(context::Context& context, DeleteOptions& options) {
   if (!options.snapshot.empty() || !options.before.empty()) return;
-  std::string choice = util::PromptUntilTrue(context, "", assessSnapshotOrBefore);
+  std::string choice = terminal::PromptUntilTrue(context, "", assessSnapshotOrBefore);
   if (choice == "D" || choice == "d") {
     ensureBeforeFlag(context, options);
   } else {
@@ -58,26 +58,26 @@ nlohmann::json deleteBody(const DeleteOptions& options) {
   nlohmann::json body = nlohmann::json::object();
   if (!options.before.empty()) {
     auto date = ParseBeforeDate(options.before);
-    if (!date) throw util::ProcessExit(1, "Parsing failed " + options.before + "\n");
+    if (!date) throw platform::ProcessExit(1, "Parsing failed " + options.before + "\n");
     body["before"] = FormatMidnightUtc(*date);
   }
   if (!options.snapshot.empty()) body["snapshotNames"] = nlohmann::json::array({options.snapshot});
   return body;
 }
 
-util::HttpRequest createDeleteRequest(util::Context& context, const DeleteOptions& options) {
+http::HttpRequest createDeleteRequest(context::Context& context, const DeleteOptions& options) {
   // The body first: a malformed date ends the command before credentials are asked for.
-  std::string body = common::EncodeRequestBody(deleteBody(options));
-  return common::CreateRequest(context, options.auth, "POST", "repo/snapshot/delete", std::move(body));
+  std::string body = json::EncodeRequestBody(deleteBody(options));
+  return remote::CreateRequest(context, options.auth, "POST", "repo/snapshot/delete", std::move(body));
 }
 
-void runDelete(util::Context& context, const DeleteOptions& given) {
+void runDelete(context::Context& context, const DeleteOptions& given) {
   DeleteOptions options = given;
   ensureSnapshotOrBeforeFlag(context, options);
-  util::HttpRequest request = createDeleteRequest(context, options);
-  DeleteResult result = common::FetchRecord<DeleteResult>(context, request, "Deleting snapshot(s)");
-  context.err(fmt::format("{} Deleted\n", common::countOf(result.deletedSnapshots)));
-  common::PrintRecord(context, result);
+  http::HttpRequest request = createDeleteRequest(context, options);
+  DeleteResult result = remote::FetchRecord<DeleteResult>(context, request, "Deleting snapshot(s)");
+  context.err(fmt::format("{} Deleted\n", remote::countOf(result.deletedSnapshots)));
+  json::PrintRecord(context, result);
 }
 
 cli::Command deleteCommand() {
@@ -95,7 +95,7 @@ cli::Command deleteCommand() {
                .kind = cli::Flag::Kind::Text},
               remote::authFlag(),
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runDelete(context, parseDeleteOptions(parsed)); },
   };
 }

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
-#include "kovane/util/http_client.hpp"
+#include "kovane/context/context.hpp"
+#include "kovane/http/http_client.hpp"
 
 namespace kovane::commands::snapshot {
 
@@ -19,7 +19,7 @@ struct DeleteOptions {
 };
 
 DeleteOptions parseDeleteOptions(const cli::ParsedCommand& parsed);
-void runDelete(util::Context& context, const DeleteOptions& options);
+void runDelete(context::Context& context, const DeleteOptions& options);
 cli::Command deleteCommand();
 
 // A `before` date in the short form; `now` gives the example shown in the prompt.
@@ -29,12 +29,12 @@ std::string assessBefore(const std::string& value, std::uint8_t attempt,
 std::string assessSnapshotOrBefore(const std::string& value, std::uint8_t attempt);
 
 // Completes `before`, testing a value given with the flag too.
-void ensureBeforeFlag(util::Context& context, DeleteOptions& options);
+void ensureBeforeFlag(context::Context& context, DeleteOptions& options);
 // Asks whether to delete by name or by date when neither flag was given.
-void ensureSnapshotOrBeforeFlag(util::Context& context, DeleteOptions& options);
+void ensureSnapshotOrBeforeFlag(context::Context& context, DeleteOptions& options);
 
 // Ends the process with "Parsing failed" when `before` is not in the short form.
 nlohmann::json deleteBody(const DeleteOptions& options);
-util::HttpRequest createDeleteRequest(util::Context& context, const DeleteOptions& options);
+http::HttpRequest createDeleteRequest(context::Context& context, const DeleteOptions& options);
 
 }  // namespace kovane::commands::snapshot

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kovane/util/process_exit.hpp"
+#include "kovane/platform/process_exit.hpp"
 #include "support/test_context.hpp"
 
 namespace kovane::commands::snapshot {
@@ -61,7 +61,7 @@ TEST(DeleteBody, ABeforeValueInAnotherFormEndsWithStatus1) {
   try {
     deleteBody({.before = "2019-03-05"});
     FAIL() << "no exit";
-  } catch (const util::ProcessExit& exit) {
+  } catch (const platform::ProcessExit& exit) {
     EXPECT_EQ(exit.status(), 1);
     EXPECT_EQ(exit.errorText(), "Parsing failed 2019-03-05\n");
   }

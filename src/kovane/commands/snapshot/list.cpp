@@ -1,10 +1,10 @@
 #include "kovane/commands/snapshot/list.hpp"
 
-#include "kovane/commands/common/json_writer.hpp"
-#include "kovane/commands/common/request.hpp"
-#include "kovane/commands/common/response.hpp"
-#include "kovane/commands/remote/auth_flag.hpp"
 #include "kovane/commands/snapshot/records.hpp"
+#include "kovane/json/json_writer.hpp"
+#include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/request.hpp"
+#include "kovane/remote/response.hpp"
 
 namespace kovane::commands::snapshot {
 
@@ -14,17 +14,17 @@ ListOptions parseListOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-SnapshotList listSnapshots(util::Context& context, std::string_view authToken) {
-  util::HttpRequest request = common::CreateRequest(context, authToken, "GET", "repo/snapshot/list");
-  SnapshotList list = common::FetchRecord<SnapshotList>(context, request, "Loading snapshots");
+SnapshotList listSnapshots(context::Context& context, std::string_view authToken) {
+  http::HttpRequest request = remote::CreateRequest(context, authToken, "GET", "repo/snapshot/list");
+  SnapshotList list = remote::FetchRecord<SnapshotList>(context, request, "Loading snapshots");
   context.err("Done\n");
   return list;
 }
 
-void runList(util::Context& context, const ListOptions& options) {
+void runList(context::Context& context, const ListOptions& options) {
   SnapshotList list = listSnapshots(context, options.auth);
   // The listing is the command's output: standard output, unlike every message.
-  common::PrintRecord(context, list, util::Stream::Out);
+  json::PrintRecord(context, list, terminal::Stream::Out);
 }
 
 cli::Command listCommand() {
@@ -36,7 +36,7 @@ cli::Command listCommand() {
           {
               remote::authFlag(),
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runList(context, parseListOptions(parsed)); },
   };
 }

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::commands::snapshot {
 
@@ -13,11 +13,11 @@ struct ListOptions {
 };
 
 ListOptions parseListOptions(const cli::ParsedCommand& parsed);
-void runList(util::Context& context, const ListOptions& options);
+void runList(context::Context& context, const ListOptions& options);
 cli::Command listCommand();
 
 struct SnapshotList;
 // Loads the server's snapshots ("Loading snapshots...Done") and gives them.
-SnapshotList listSnapshots(util::Context& context, std::string_view authToken);
+SnapshotList listSnapshots(context::Context& context, std::string_view authToken);
 
 }  // namespace kovane::commands::snapshot

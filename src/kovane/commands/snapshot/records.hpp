@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "kovane/commands/common/record.hpp"
-#include "kovane/commands/common/timestamp.hpp"
+#include "kovane/remote/record.hpp"
+#include "kovane/remote/timestamp.hpp"
 
 namespace kovane::commands::snapshot {
 
@@ -12,13 +12,13 @@ struct Snapshot {
   std::string name{};
   std::string reason{};
   std::string state{};
-  common::Timestamp timestamp{};
-  common::List<std::string> indices{};
+  remote::Timestamp timestamp{};
+  remote::List<std::string> indices{};
   KOVANE_FIELDS(Snapshot, name, reason, state, timestamp, indices)
 };
 
 struct SnapshotList {
-  common::List<Snapshot> results{};
+  remote::List<Snapshot> results{};
   KOVANE_FIELDS(SnapshotList, results)
 };
 
@@ -26,12 +26,12 @@ struct RestoreResult {
   std::string message{};
   std::string name{};
   bool failed = false;
-  common::List<std::string> indices{};
+  remote::List<std::string> indices{};
   KOVANE_FIELDS(RestoreResult, message, name, failed, indices)
 };
 
 struct DeleteResult {
-  common::List<std::string> deletedSnapshots{};
+  remote::List<std::string> deletedSnapshots{};
   KOVANE_FIELDS(DeleteResult, deletedSnapshots)
 };
 

@@ -2,13 +2,13 @@
 
 #include <chrono>
 
-#include "kovane/commands/common/json_writer.hpp"
-#include "kovane/commands/common/request.hpp"
-#include "kovane/commands/common/response.hpp"
-#include "kovane/commands/remote/auth_flag.hpp"
 #include "kovane/commands/snapshot/records.hpp"
 #include "kovane/commands/snapshot/snapshot_choice.hpp"
-#include "kovane/util/console.hpp"
+#include "kovane/json/json_writer.hpp"
+#include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/request.hpp"
+#include "kovane/remote/response.hpp"
+#include "kovane/terminal/console.hpp"
 
 namespace kovane::commands::snapshot {
 
@@ -26,23 +26,23 @@ nlohmann::json restoreBody(const RestoreOptions& options) {
   return body;
 }
 
-util::HttpRequest createRestoreRequest(util::Context& context, const RestoreOptions& options) {
-  return common::CreateRequest(context, options.auth, "POST", "repo/snapshot/restore",
-                               common::EncodeRequestBody(restoreBody(options)));
+http::HttpRequest createRestoreRequest(context::Context& context, const RestoreOptions& options) {
+  return remote::CreateRequest(context, options.auth, "POST", "repo/snapshot/restore",
+                               json::EncodeRequestBody(restoreBody(options)));
 }
 
-void runRestore(util::Context& context, const RestoreOptions& given) {
+void runRestore(context::Context& context, const RestoreOptions& given) {
   RestoreOptions options = given;
   ensureSnapshotFlag(context, options.snapshot, options.auth);
-  util::HttpRequest request = createRestoreRequest(context, options);
+  http::HttpRequest request = createRestoreRequest(context, options);
   // A restore may take long: five minutes, and a failed send is a request error.
-  util::HttpResult sent =
-      common::SendRequestCustom(context, request, "Restoring snapshot", std::chrono::minutes(5));
-  if (!sent.ok()) util::Fatal(context, sent.error, "Request error");
+  http::HttpResult sent =
+      remote::SendRequestCustom(context, request, "Restoring snapshot", std::chrono::minutes(5));
+  if (!sent.ok()) terminal::Fatal(context, sent.error, "Request error");
   RestoreResult result;
-  common::ParseResponse(context, *sent.response, result);
+  remote::ParseResponse(context, *sent.response, result);
   context.err(result.failed ? result.message + "\n" : std::string("Done\n"));
-  common::PrintRecord(context, result);
+  json::PrintRecord(context, result);
 }
 
 cli::Command restoreCommand() {
@@ -59,7 +59,7 @@ cli::Command restoreCommand() {
                .kind = cli::Flag::Kind::Text},
               remote::authFlag(),
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runRestore(context, parseRestoreOptions(parsed)); },
   };
 }

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/util/context.hpp"
-#include "kovane/util/http_client.hpp"
+#include "kovane/context/context.hpp"
+#include "kovane/http/http_client.hpp"
 
 namespace kovane::commands::snapshot {
 
@@ -17,10 +17,10 @@ struct RestoreOptions {
 };
 
 RestoreOptions parseRestoreOptions(const cli::ParsedCommand& parsed);
-void runRestore(util::Context& context, const RestoreOptions& options);
+void runRestore(context::Context& context, const RestoreOptions& options);
 cli::Command restoreCommand();
 
 nlohmann::json restoreBody(const RestoreOptions& options);
-util::HttpRequest createRestoreRequest(util::Context& context, const RestoreOptions& options);
+http::HttpRequest createRestoreRequest(context::Context& context, const RestoreOptions& options);
 
 }  // namespace kovane::commands::snapshot

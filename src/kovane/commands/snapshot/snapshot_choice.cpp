@@ -2,8 +2,8 @@
 
 #include "kovane/commands/snapshot/list.hpp"
 #include "kovane/commands/snapshot/records.hpp"
-#include "kovane/util/process_exit.hpp"
-#include "kovane/util/prompts.hpp"
+#include "kovane/platform/process_exit.hpp"
+#include "kovane/prompt/prompts.hpp"
 
 namespace kovane::commands::snapshot {
 
@@ -15,11 +15,11 @@ std::vector<std::string> getSnapshotNames(const SnapshotList& list) {
   return names;
 }
 
-void ensureSnapshotFlag(util::Context& context, std::string& snapshot, const std::string& auth) {
+void ensureSnapshotFlag(context::Context& context, std::string& snapshot, const std::string& auth) {
   if (!snapshot.empty()) return;
   std::vector<std::string> names = getSnapshotNames(listSnapshots(context, auth));
-  if (names.empty()) throw util::ProcessExit(0, "No existing snapshots found\n");
-  util::Selection selection = util::PromptSelect(context, "Select snapshot to restore", names, "", 7);
+  if (names.empty()) throw platform::ProcessExit(0, "No existing snapshots found\n");
+  prompt::Selection selection = prompt::PromptSelect(context, "Select snapshot to restore", names, "", 7);
   snapshot = selection.ok() ? selection.choice : std::string{};
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::commands::snapshot {
 
@@ -15,6 +15,6 @@ std::vector<std::string> getSnapshotNames(const SnapshotList& list);
 // When `snapshot` is empty, loads the server's snapshots and lets the user pick
 // one; ends the process with status 0 when there is none to pick. An abandoned
 // selection leaves `snapshot` empty.
-void ensureSnapshotFlag(util::Context& context, std::string& snapshot, const std::string& auth);
+void ensureSnapshotFlag(context::Context& context, std::string& snapshot, const std::string& auth);
 
 }  // namespace kovane::commands::snapshot

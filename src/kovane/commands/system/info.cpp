@@ -1,9 +1,9 @@
 #include "kovane/commands/system/info.hpp"
 
-#include "kovane/commands/common/json_writer.hpp"
-#include "kovane/commands/common/request.hpp"
-#include "kovane/commands/common/response.hpp"
-#include "kovane/commands/remote/auth_flag.hpp"
+#include "kovane/json/json_writer.hpp"
+#include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/request.hpp"
+#include "kovane/remote/response.hpp"
 
 namespace kovane::commands::system {
 
@@ -13,10 +13,10 @@ InfoOptions parseInfoOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runInfo(util::Context& context, const InfoOptions& options) {
-  util::HttpRequest request = common::CreateRequest(context, options.auth, "GET", infoUrl);
-  InfoResponse info = common::FetchRecord<InfoResponse>(context, request, "Loading");
-  common::PrintRecord(context, info);
+void runInfo(context::Context& context, const InfoOptions& options) {
+  http::HttpRequest request = remote::CreateRequest(context, options.auth, "GET", infoUrl);
+  InfoResponse info = remote::FetchRecord<InfoResponse>(context, request, "Loading");
+  json::PrintRecord(context, info);
 }
 
 cli::Command infoCommand() {
@@ -28,7 +28,7 @@ cli::Command infoCommand() {
           {
               remote::authFlag(),
           },
-      .action = [](util::Context& context,
+      .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runInfo(context, parseInfoOptions(parsed)); },
   };
 }

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "kovane/cli/command.hpp"
-#include "kovane/commands/common/record.hpp"
-#include "kovane/util/context.hpp"
+#include "kovane/context/context.hpp"
+#include "kovane/remote/record.hpp"
 
 namespace kovane::commands::system {
 
@@ -34,7 +34,7 @@ struct InfoOptions {
 
 InfoOptions parseInfoOptions(const cli::ParsedCommand& parsed);
 // Asks the information endpoint and prints the answer as indented JSON on standard error.
-void runInfo(util::Context& context, const InfoOptions& options);
+void runInfo(context::Context& context, const InfoOptions& options);
 cli::Command infoCommand();
 
 }  // namespace kovane::commands::system

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kovane/context/context.hpp"
+
+namespace kovane::archive {
+
+// Extracts every entry of the ZIP archive below `destination` and returns the
+// entry names as stored, in the archive's order; any failure ends the process
+// with a message naming the archive, folder or entry. Entries are streamed to
+// disk by `threads` workers (0: one per available core), each with its own
+// archive handle; folders, links and empty files are laid out first, in the
+// archive's order, so the outcome and the reported failure are those of
+// extracting one entry after the other.
+//
+// Nothing is written outside the destination: names that leave it, links whose
+// target leaves it and writes through any symbolic link (made by the archive or
+// found in the destination) are refused. Set-ID and sticky bits are dropped and
+// the file-creation mask applies. Files are not synced one by one.
+std::vector<std::string> Unzip(context::Context& context, const std::filesystem::path& archive,
+                               const std::filesystem::path& destination, unsigned threads = 0);
+
+}  // namespace kovane::archive

@@ -1,0 +1,27 @@
+#include "kovane/context/system_context.hpp"
+
+#include "kovane/files/home_paths.hpp"
+#include "kovane/http/curl_http_client.hpp"
+#include "kovane/platform/process_environment.hpp"
+#include "kovane/platform/system_clock.hpp"
+#include "kovane/prompt/terminal_prompter.hpp"
+#include "kovane/terminal/process_terminal.hpp"
+
+namespace kovane::context {
+
+SystemContext::SystemContext()
+    : environment_(std::make_unique<platform::ProcessEnvironment>()),
+      terminal_(std::make_unique<terminal::ProcessTerminal>(*environment_)),
+      paths_(std::make_unique<files::HomePaths>(*environment_)),
+      clock_(std::make_unique<platform::SystemClock>()),
+      http_(std::make_unique<http::CurlHttpClient>(*environment_)),
+      git_(std::make_unique<git::GitClient>()),
+      processes_(std::make_unique<platform::ProcessRunner>()),
+      prompter_(std::make_unique<prompt::TerminalPrompter>(*terminal_)) {
+  context_ = std::make_unique<Context>(
+      Context{*terminal_, *environment_, *paths_, *clock_, *http_, *git_, *processes_, *prompter_});
+}
+
+SystemContext::~SystemContext() = default;
+
+}  // namespace kovane::context

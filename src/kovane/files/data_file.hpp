@@ -1,0 +1,78 @@
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "kovane/context/context.hpp"
+#include "kovane/files/toml_record.hpp"
+#include "kovane/platform/unique_fd.hpp"
+
+namespace kovane::files {
+
+// An open data file. Opened for reading it is the file itself. Opened for
+// writing it is a new temporary file in the same folder, which EncodeTomlFile
+// renames over the data file once the record is complete and on disk, so that
+// a crash, a kill or a full disk never leaves a half-written record behind.
+// Closing (destroying) a writer that was never completed removes its temporary file.
+class DataFile {
+ public:
+  DataFile(DataFile&& other) noexcept;
+  DataFile& operator=(DataFile&&) = delete;
+  ~DataFile();
+
+  const std::filesystem::path& path() const { return path_; }
+  bool readOnly() const { return readOnly_; }
+
+ private:
+  friend DataFile OpenOrCreateDataFile(context::Context& context, const std::filesystem::path& path,
+                                       bool readOnly);
+  friend void decodeTomlFile(context::Context& context, DataFile& file, std::span<const TomlSlot> slots);
+  friend void encodeTomlFile(context::Context& context, DataFile& file, std::span<const TomlValue> values);
+
+  DataFile(platform::UniqueFd fd, std::filesystem::path path, std::filesystem::path temporary, bool readOnly)
+      : fd_(std::move(fd)), path_(std::move(path)), temporary_(std::move(temporary)), readOnly_(readOnly) {}
+
+  platform::UniqueFd fd_;
+  std::filesystem::path path_;
+  std::filesystem::path temporary_;  // empty once renamed into place, or when reading
+  bool readOnly_ = true;
+};
+
+// Opens the data file for reading (creating it empty, 0640, when missing) or
+// for writing a new record. The folder must exist. Failure ends the process.
+DataFile OpenOrCreateDataFile(context::Context& context, const std::filesystem::path& path, bool readOnly);
+
+void decodeTomlFile(context::Context& context, DataFile& file, std::span<const TomlSlot> slots);
+void encodeTomlFile(context::Context& context, DataFile& file, std::span<const TomlValue> values);
+
+// Reads the whole file and fills the record's fields named in it. A syntax
+// error or a value of the wrong type ends the process.
+template <typename Record>
+void DecodeTomlFile(context::Context& context, DataFile& file, Record& record) {
+  decodeTomlFile(context, file, tomlSlots(record));
+}
+
+// Writes the record as the file's whole new content and puts it in place.
+// Failure ends the process and leaves the old content as it was.
+template <typename Record>
+void EncodeTomlFile(context::Context& context, DataFile& file, const Record& record) {
+  encodeTomlFile(context, file, tomlValues(record));
+}
+
+// A record read from its file; a missing file is created empty and reads as a default record.
+template <typename Record>
+Record readTomlRecord(context::Context& context, const std::filesystem::path& path) {
+  Record record{};
+  DataFile file = OpenOrCreateDataFile(context, path, true);
+  DecodeTomlFile(context, file, record);
+  return record;
+}
+
+template <typename Record>
+void writeTomlRecord(context::Context& context, const std::filesystem::path& path, const Record& record) {
+  DataFile file = OpenOrCreateDataFile(context, path, false);
+  EncodeTomlFile(context, file, record);
+}
+
+}  // namespace kovane::files

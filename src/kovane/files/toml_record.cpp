@@ -1,0 +1,110 @@
+#include "kovane/files/toml_record.hpp"
+
+// The implementation of toml++ is compiled here rather than taken from its
+// shared library, so that starting the program loads no further library; its
+// formatters (records are written by encodeTomlRecord) would also need libm.
+#define TOML_IMPLEMENTATION
+#define TOML_ENABLE_FORMATTERS 0
+#include <toml++/toml.h>
+
+#include <fmt/format.h>
+
+namespace kovane::files {
+namespace {
+
+void appendQuoted(std::string& out, std::string_view text) {
+  out.push_back('"');
+  for (char c : text) {
+    switch (c) {
+      case '\t':
+        out.append("\\t");
+        break;
+      case '\n':
+        out.append("\\n");
+        break;
+      case '\r':
+        out.append("\\r");
+        break;
+      case '"':
+        out.append("\\\"");
+        break;
+      case '\\':
+        out.append("\\\\");
+        break;
+      default:
+        // Other control characters are not allowed raw in a TOML string: written
+        // as they are, the file could not be read back.
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+          out.append(fmt::format("\\u{:04X}", static_cast<unsigned char>(c)));
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+const toml::node* findKey(const toml::table& table, std::string_view key) {
+  if (const toml::node* exact = table.get(key)) return exact;
+  for (const auto& [name, node] : table) {
+    if (equalsIgnoringCase(name.str(), key)) return &node;
+  }
+  return nullptr;
+}
+
+std::string typeName(const toml::node& node) {
+  std::ostringstream name;
+  name << node.type();
+  return name.str();
+}
+
+}  // namespace
+
+std::string encodeTomlRecord(std::span<const TomlValue> values) {
+  std::string out;
+  for (const auto& field : values) {
+    out.append(field.key).append(" = ");
+    if (const auto* text = std::get_if<std::string_view>(&field.value)) {
+      appendQuoted(out, *text);
+    } else {
+      out.append(std::to_string(std::get<std::int64_t>(field.value)));
+    }
+    out.push_back('\n');
+  }
+  return out;
+}
+
+std::string decodeTomlRecord(std::string_view document, std::span<const TomlSlot> slots) {
+  toml::table table;
+  try {
+    table = toml::parse(document);
+  } catch (const toml::parse_error& error) {
+    const auto& begin = error.source().begin;
+    return fmt::format("{} (line {}, column {})", error.description(), begin.line, begin.column);
+  }
+  for (const auto& slot : slots) {
+    const toml::node* node = findKey(table, slot.key);
+    if (node == nullptr) continue;
+    if (auto* const* text = std::get_if<std::string*>(&slot.target)) {
+      const auto* value = node->as_string();
+      if (value == nullptr) return fmt::format("'{}' holds a {}, not a string", slot.key, typeName(*node));
+      **text = value->get();
+    } else {
+      const auto* value = node->as_integer();
+      if (value == nullptr) return fmt::format("'{}' holds a {}, not an integer", slot.key, typeName(*node));
+      *std::get<std::int64_t*>(slot.target) = value->get();
+    }
+  }
+  return {};
+}
+
+}  // namespace kovane::files

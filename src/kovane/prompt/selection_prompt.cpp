@@ -1,0 +1,47 @@
+#include "kovane/prompt/selection_prompt.hpp"
+
+#include "kovane/prompt/prompt_screen.hpp"
+#include "kovane/terminal/key_decoder.hpp"
+
+namespace kovane::prompt {
+
+std::string selectionFrame(const PromptStyle& style, std::string_view message, const SelectionState& state) {
+  std::string frame = style.paint(colour::brightBoldGreen, "?") + " " + style.paint(colour::bold, message);
+  if (!state.filter().empty()) frame += " " + style.paint(colour::bold, state.filter());
+  frame += "  " + style.paint(colour::cyan, "[Use arrows to move, type to filter]") + "\n";
+  SelectionState::Page page = state.page();
+  for (std::size_t row = 0; row < page.entries.size(); ++row) {
+    if (row == page.highlighted) {
+      frame += style.paint(colour::boldCyan, "> " + page.entries[row]) + "\n";
+    } else {
+      frame += style.paint(colour::boldDefault, "  " + page.entries[row]) + "\n";
+    }
+  }
+  return frame;
+}
+
+Selection runSelectionPrompt(terminal::Terminal& terminal, const PromptStyle& style, std::string_view message,
+                             const std::vector<std::string>& options, std::string_view defaultText,
+                             int pageSize) {
+  auto rawMode = terminal.enterRawMode();
+  terminal::KeyDecoder keys(terminal);
+  PromptScreen screen(terminal);
+  SelectionState state(options, std::string(defaultText), pageSize);
+  for (;;) {
+    screen.draw(selectionFrame(style, message, state));
+    auto key = keys.next();
+    SelectionState::Outcome outcome = key ? state.press(*key) : SelectionState::Outcome::Interrupt;
+    if (outcome == SelectionState::Outcome::Interrupt) {
+      // The question stays on show, so the user sees what was left unanswered.
+      screen.finish(style.question(message, {}) + "\n");
+      return {.error = "interrupt"};
+    }
+    if (outcome == SelectionState::Outcome::Accept) {
+      std::string choice = state.result();
+      screen.finish(style.answered(message, choice));
+      return {.choice = std::move(choice)};
+    }
+  }
+}
+
+}  // namespace kovane::prompt

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kovane/prompt/prompt_style.hpp"
+#include "kovane/prompt/prompter.hpp"
+#include "kovane/prompt/selection_state.hpp"
+#include "kovane/terminal/terminal.hpp"
+
+namespace kovane::prompt {
+
+// The selection list drawn on a terminal and driven by keys in raw mode, the
+// cursor hidden. `options` must not be empty.
+Selection runSelectionPrompt(terminal::Terminal& terminal, const PromptStyle& style, std::string_view message,
+                             const std::vector<std::string>& options, std::string_view defaultText,
+                             int pageSize);
+
+// The lines of the list as it stands: the question with the filter and the
+// hint, then the entries of the page.
+std::string selectionFrame(const PromptStyle& style, std::string_view message, const SelectionState& state);
+
+}  // namespace kovane::prompt

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "kovane/prompt/prompt_style.hpp"
+#include "kovane/prompt/prompter.hpp"
+#include "kovane/terminal/terminal.hpp"
+
+namespace kovane::prompt {
+
+// The styled questions on the process's terminal. They are drawn in place,
+// with colours and keys read in raw mode, when standard input is a terminal
+// and colour and cursor codes are allowed on standard output; otherwise they
+// are put as plain lines (a numbered list for the selection), so that scripts
+// can answer them.
+class TerminalPrompter : public Prompter {
+ public:
+  explicit TerminalPrompter(terminal::Terminal& terminal, ErrorStyle errorStyle = {})
+      : terminal_(terminal), errorStyle_(std::move(errorStyle)) {}
+
+  void setErrorStyle(ErrorStyle errorStyle) { errorStyle_ = std::move(errorStyle); }
+
+  std::string promptString(std::string_view message, std::string value, std::string_view defaultValue,
+                           const Validator& validator) override;
+  bool promptBool(std::string_view message, bool defaultValue) override;
+  Selection select(std::string_view message, const std::vector<std::string>& options,
+                   std::string_view defaultText, int pageSize) override;
+
+ private:
+  bool styled() const;
+  PromptStyle style() const { return PromptStyle(styled(), errorStyle_); }
+
+  terminal::Terminal& terminal_;
+  ErrorStyle errorStyle_;
+};
+
+}  // namespace kovane::prompt

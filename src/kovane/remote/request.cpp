@@ -1,0 +1,113 @@
+#include "kovane/remote/request.hpp"
+
+#include <algorithm>
+
+#include "kovane/remote/auth.hpp"
+#include "kovane/remote/marshalled_url.hpp"
+#include "kovane/remote/remote.hpp"
+#include "kovane/remote/settings.hpp"
+#include "kovane/terminal/console.hpp"
+#include "kovane/terminal/spinner.hpp"
+
+namespace kovane::remote {
+namespace {
+
+// An HTTP method is a token: visible ASCII without separators.
+bool isToken(std::string_view text) {
+  static constexpr std::string_view separators = "()<>@,;:\\\"/[]?={} \t";
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return c > 0x20 && c < 0x7F && separators.find(c) == std::string_view::npos;
+  });
+}
+
+// A host name that holds colons is an IPv6 address and needs its brackets back.
+std::string hostForUrl(const std::string& hostname) {
+  return hostname.find(':') == std::string::npos ? hostname : "[" + hostname + "]";
+}
+
+}  // namespace
+
+http::HttpRequest CreateRequest(context::Context& context, std::string_view authToken,
+                                std::string_view method, std::string_view url,
+                                std::optional<std::string> body) {
+  if (url == MarketUrl(context.environment))
+    return doCreateRequest(context, method, url, "", "", std::move(body));
+  std::string token(authToken);
+  if (token.empty()) {
+    remote::RemoteData active = remote::GetActiveRemote(context);
+    if (!active.User.empty() || !active.Pass.empty()) token = active.User + ":" + active.Pass;
+  }
+  remote::Credentials credentials = remote::EnsureAuth(context, std::move(token));
+  return doCreateRequest(context, method, url, credentials.user, credentials.password, std::move(body));
+}
+
+http::HttpRequest CreateRequest(context::Context& context, const cli::ParsedCommand& parsed,
+                                std::string_view method, std::string_view url,
+                                std::optional<std::string> body) {
+  return CreateRequest(context, parsed.text("auth"), method, url, std::move(body));
+}
+
+http::HttpRequest doCreateRequest(context::Context& context, std::string_view method, std::string_view url,
+                                  const std::string& user, const std::string& pass,
+                                  std::optional<std::string> body) {
+  std::string error;
+  auto parsed = remote::parseUrlReference(url, error);
+  if (!parsed) terminal::Fatal(context, error, "Not a valid url: " + remote::withoutUserInfo(url));
+
+  std::string scheme, hostname, port, path;
+  if (parsed->isAbsolute()) {
+    scheme = parsed->scheme();
+    hostname = parsed->hostname();
+    port = parsed->port();
+    path = parsed->escapedPath();
+  } else {
+    remote::RemoteData active = remote::GetActiveRemote(context);
+    scheme = active.Url.scheme();
+    hostname = active.Url.hostname();
+    port = active.Url.port();
+    path = url.starts_with('/') ? std::string(url) : active.Url.escapedPath() + "/" + std::string(url);
+  }
+  // scheme://host:port followed by the path; an empty port leaves "host:", the scheme's default port.
+  std::string text = scheme + "://" + hostForUrl(hostname) + ":" + port + path;
+
+  auto target = remote::parseUrlReference(text, error);
+  if (!target) terminal::Fatal(context, error, "Params error: ");
+  if (!isToken(method))
+    terminal::Fatal(context, "invalid method \"" + std::string(method) + "\"", "Params error: ");
+
+  http::HttpRequest request;
+  request.method = std::string(method);
+  std::string targetPort = target->port();
+  request.url = target->scheme() + "://" + hostForUrl(target->hostname()) +
+                (targetPort.empty() ? std::string{} : ":" + targetPort) + target->requestUri();
+  request.body = std::move(body);
+  request.setHeader("Content-Type", "application/json");
+  request.setBasicAuth(user, pass);
+  return request;
+}
+
+http::HttpResult SendRequestCustom(context::Context& context, const http::HttpRequest& request,
+                                   std::string_view message, std::chrono::milliseconds timeLimit) {
+  std::optional<terminal::Spinner> spinner;
+  if (!message.empty()) {
+    spinner.emplace(context.terminal);
+    spinner->setPrefix(std::string(message));
+    spinner->setFinalText("\r" + std::string(message) + "...");
+    spinner->start();
+  }
+  http::HttpResult result = context.http.send(request, timeLimit);
+  if (spinner) spinner->stop();
+  return result;
+}
+
+http::HttpResponse SendRequest(context::Context& context, const http::HttpRequest& request,
+                               std::string_view message, std::chrono::milliseconds timeLimit) {
+  http::HttpResult result = SendRequestCustom(context, request, message, timeLimit);
+  if (!result.ok()) {
+    terminal::Fatal(context, result.error.empty() ? "no answer" : result.error,
+                    "Unable to connect to remote service: ");
+  }
+  return std::move(*result.response);
+}
+
+}  // namespace kovane::remote

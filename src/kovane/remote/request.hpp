@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kovane/cli/command.hpp"
+#include "kovane/context/context.hpp"
+#include "kovane/http/http_client.hpp"
+
+namespace kovane::remote {
+
+inline constexpr std::chrono::milliseconds defaultRequestLimit = std::chrono::minutes(1);
+
+// A request to the management interface (or, for an absolute URL, to that
+// address) with the JSON content type and basic authentication. The
+// credentials come from `authToken` (the command's `auth` flag), else the
+// active remote's user and password, else a prompt (EnsureAuth); requests to
+// the marketplace endpoint (MarketUrl) carry an empty pair and never prompt.
+// Ends the process on a malformed URL.
+http::HttpRequest CreateRequest(context::Context& context, std::string_view authToken,
+                                std::string_view method, std::string_view url,
+                                std::optional<std::string> body = std::nullopt);
+// The same, reading the token from the parsed command's `auth` flag.
+http::HttpRequest CreateRequest(context::Context& context, const cli::ParsedCommand& parsed,
+                                std::string_view method, std::string_view url,
+                                std::optional<std::string> body = std::nullopt);
+
+// Builds the request with the given credentials; never prompts. A URL with a
+// scheme is used for its scheme, host, port and path; any other URL is a path
+// on the active remote: one beginning with "/" replaces the remote's path, any
+// other is appended to it after "/", a query it carries is kept. Ends the
+// process with "Not a valid url: " or "Params error: " when the URL is unusable.
+http::HttpRequest doCreateRequest(context::Context& context, std::string_view method, std::string_view url,
+                                  const std::string& user, const std::string& pass,
+                                  std::optional<std::string> body = std::nullopt);
+
+// Sends the request within `timeLimit` (the whole exchange, body included).
+// With a non-empty message a spinner runs on standard error while the request
+// is in flight and leaves "\r", the message and "..." on its line, without a
+// line end. Returns the answer or the transport error; never ends the process.
+http::HttpResult SendRequestCustom(context::Context& context, const http::HttpRequest& request,
+                                   std::string_view message, std::chrono::milliseconds timeLimit);
+
+// SendRequestCustom with a limit of one minute; when no answer comes, ends the
+// process with "Unable to connect to remote service: " and the error.
+http::HttpResponse SendRequest(context::Context& context, const http::HttpRequest& request,
+                               std::string_view message,
+                               std::chrono::milliseconds timeLimit = defaultRequestLimit);
+
+}  // namespace kovane::remote

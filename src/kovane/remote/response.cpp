@@ -1,0 +1,31 @@
+#include "kovane/remote/response.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+namespace kovane::remote {
+
+std::size_t contentLengthHint(const std::string& header) {
+  constexpr std::size_t cap = 64 * 1024 * 1024;
+  constexpr std::size_t readChunk = 256 * 1024;
+  std::size_t length = 0;
+  auto result = std::from_chars(header.data(), header.data() + header.size(), length);
+  if (result.ec != std::errc{}) return 0;
+  return std::min(length, cap) + readChunk;
+}
+
+void failOnErrorAnswer(const http::HttpResponse& response, const std::string& body) {
+  KovaneError error;
+  if (json::DecodeJson(body, error).empty() && !error.message.empty()) {
+    // An error body without its own status takes the answer's.
+    int status = error.status != 0 ? error.status : response.status;
+    throw platform::ProcessExit(1, std::to_string(status) + " " + error.message + "\n");
+  }
+  throw platform::ProcessExit(1, response.statusLine() + "\n");
+}
+
+void failOnUndecodable(const std::string& error) {
+  throw platform::ProcessExit(1, "Error parsing response " + error + "\n");
+}
+
+}  // namespace kovane::remote

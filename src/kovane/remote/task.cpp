@@ -1,0 +1,123 @@
+#include "kovane/remote/task.hpp"
+
+#include <thread>
+
+#include "kovane/remote/request.hpp"
+#include "kovane/terminal/console.hpp"
+#include "kovane/terminal/progress_bar.hpp"
+
+namespace kovane::remote {
+namespace {
+
+constexpr std::int64_t nanosPerSecond = 1000000000;
+
+// Whole seconds since 1970, to the nearest second with halves up.
+std::int64_t roundedSeconds(std::int64_t seconds, std::int64_t nanoseconds) {
+  return seconds + (nanoseconds >= nanosPerSecond / 2 ? 1 : 0);
+}
+
+std::int64_t nowNanoseconds(context::Context& context) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(context.clock.now().time_since_epoch()).count();
+}
+
+double secondsSince(context::Context& context, const Timestamp& start) {
+  std::int64_t now = nowNanoseconds(context);
+  std::int64_t nowSeconds = now / nanosPerSecond;
+  double nowFraction = static_cast<double>(now % nanosPerSecond) / 1e9;
+  return static_cast<double>(nowSeconds - start.unixSeconds()) + nowFraction -
+         static_cast<double>(start.nanoseconds()) / 1e9;
+}
+
+}  // namespace
+
+std::int64_t progressPercent(std::uint32_t current, std::uint32_t total) {
+  if (total == 0) return 0;
+  return static_cast<std::int64_t>(static_cast<double>(current) / static_cast<double>(total) * 100.0);
+}
+
+std::chrono::seconds TimeFromNow(context::Context& context, const Timestamp& start) {
+  std::int64_t now = nowNanoseconds(context);
+  std::int64_t nowSeconds = now / nanosPerSecond;
+  std::int64_t nowFraction = now % nanosPerSecond;
+  if (nowFraction < 0) {
+    nowFraction += nanosPerSecond;
+    --nowSeconds;
+  }
+  return std::chrono::seconds(roundedSeconds(nowSeconds, nowFraction) -
+                              roundedSeconds(start.unixSeconds(), start.nanoseconds()));
+}
+
+TaskStatus fetchTaskStatus(context::Context& context, const std::string& taskId, const std::string& user,
+                           const std::string& pass, const TaskTiming& timing) {
+  http::HttpRequest request = doCreateRequest(context, "GET", "/task/" + taskId, user, pass);
+  http::HttpResponse response = SendRequest(context, request, "", timing.statusLimit);
+  TaskStatus status;
+  ParseResponse(context, response, status);
+  return status;
+}
+
+void displayTaskProgress(context::Context& context, const std::string& taskId, const std::string& message,
+                         const std::string& user, const std::string& pass, std::promise<TaskStatus>& handOff,
+                         const TaskTiming& timing) {
+  try {
+    terminal::ProgressBar bar(context.terminal, message + " ", 100, timing.redrawInterval);
+    bar.start();
+    TaskStatus status;
+    const double waitingLimit = std::chrono::duration<double>(timing.waitingLimit).count();
+    for (;;) {
+      context.clock.sleepFor(timing.pollInterval);
+      status = fetchTaskStatus(context, taskId, user, pass, timing);
+      if (status.State == "FAILED") {
+        context.err("\n");
+        break;
+      }
+      if (status.State == "RUNNING") {
+        std::int64_t percent = progressPercent(status.Progress.Current, status.Progress.Total);
+        if (percent != bar.value()) bar.setValue(percent);
+      } else if (status.State == "WAITING") {
+        if (secondsSince(context, status.StartTime) > waitingLimit) {
+          context.err("Timeout waiting for a task\n");
+          break;
+        }
+      } else if (status.State == "FINISHED") {
+        bar.setValue(100);
+        break;
+      }
+    }
+    bar.finish();
+    handOff.set_value(std::move(status));
+  } catch (...) {
+    handOff.set_exception(std::current_exception());
+  }
+}
+
+TaskStatus followTask(context::Context& context, const http::HttpRequest& request, std::string_view message,
+                      const TaskParams& params, const TaskTiming& timing) {
+  http::HttpResult result = SendRequestCustom(context, request, "", timing.startLimit);
+  if (!result.ok())
+    terminal::Fatal(context, result.error.empty() ? "no answer" : result.error, "Request error");
+  TaskResponse started;
+  ParseResponse(context, *result.response, started);
+
+  auto entry = [&](const char* name) {
+    auto it = params.find(name);
+    return it == params.end() ? std::string{} : it->second;
+  };
+  std::string user = entry("user");
+  std::string pass = entry("pass");
+  if ((user.empty() || pass.empty()) && request.basicAuth) {
+    if (user.empty()) user = request.basicAuth->user;
+    if (pass.empty()) pass = request.basicAuth->password;
+  }
+
+  std::promise<TaskStatus> handOff;
+  std::future<TaskStatus> finalStatus = handOff.get_future();
+  std::thread poller([&] {
+    displayTaskProgress(context, started.TaskId, std::string(message), user, pass, handOff, timing);
+  });
+  finalStatus.wait();
+  poller.join();
+  return finalStatus.get();
+}
+
+}  // namespace kovane::remote

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "kovane/context/context.hpp"
+
+namespace kovane::terminal {
+
+// Judges the current text: the empty message accepts it; any other message is
+// at once the prompt to show before the next line is read. `attempt` is 0 for
+// the starting value, then 1, 2, ... for each line read.
+using Assess = std::function<std::string(const std::string& current, std::uint8_t attempt)>;
+
+// Re-prompting line reader on standard error / standard input.
+std::string PromptUntilTrue(context::Context& context, std::string value, const Assess& assess);
+// The same, reading its lines without echo when standard input is a terminal.
+std::string PromptUntilTrueSecret(context::Context& context, std::string value, const Assess& assess);
+
+// With a non-empty `err`, writes `message`, a blank and `err` as one line on
+// standard error; Fatal then ends the process with status 1.
+void Warn(context::Context& context, std::string_view err, std::string_view message);
+void Fatal(context::Context& context, std::string_view err, std::string_view message);
+void checkError(context::Context& context, std::string_view err, std::string_view message, bool exitAfter);
+
+}  // namespace kovane::terminal

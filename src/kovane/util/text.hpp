@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kovane::util {
+
+// The value without the ASCII white space (blank, tab, line ends, vertical tab,
+// form feed) at either end.
+std::string_view TrimSpace(std::string_view text);
+inline bool IsBlank(std::string_view text) { return TrimSpace(text).empty(); }
+
+// The pieces between every occurrence of `separator`; a text without it is one
+// piece, and the empty text is one empty piece.
+std::vector<std::string> SplitAll(std::string_view text, char separator);
+
+}  // namespace kovane::util
