@@ -1,25 +1,26 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "kovane/context/context.hpp"
+#include "kovane/files/replacement_file.hpp"
 #include "kovane/files/toml_record.hpp"
 #include "kovane/platform/unique_fd.hpp"
 
 namespace kovane::files {
 
 // An open data file. Opened for reading it is the file itself. Opened for
-// writing it is a new temporary file in the same folder, which EncodeTomlFile
-// renames over the data file once the record is complete and on disk, so that
-// a crash, a kill or a full disk never leaves a half-written record behind.
-// Closing (destroying) a writer that was never completed removes its temporary file.
+// writing it is a replacement file, which EncodeTomlFile puts in place once the
+// record is complete and on disk. Closing (destroying) a writer that was never
+// completed removes its temporary file.
 class DataFile {
  public:
-  DataFile(DataFile&& other) noexcept;
+  DataFile(DataFile&& other) noexcept = default;
   DataFile& operator=(DataFile&&) = delete;
-  ~DataFile();
+  ~DataFile() = default;
 
   const std::filesystem::path& path() const { return path_; }
   bool readOnly() const { return readOnly_; }
@@ -30,12 +31,13 @@ class DataFile {
   friend void decodeTomlFile(context::Context& context, DataFile& file, std::span<const TomlSlot> slots);
   friend void encodeTomlFile(context::Context& context, DataFile& file, std::span<const TomlValue> values);
 
-  DataFile(platform::UniqueFd fd, std::filesystem::path path, std::filesystem::path temporary, bool readOnly)
-      : fd_(std::move(fd)), path_(std::move(path)), temporary_(std::move(temporary)), readOnly_(readOnly) {}
+  DataFile(platform::UniqueFd fd, std::filesystem::path path) : fd_(std::move(fd)), path_(std::move(path)) {}
+  DataFile(ReplacementFile replacement, std::filesystem::path path)
+      : replacement_(std::move(replacement)), path_(std::move(path)), readOnly_(false) {}
 
-  platform::UniqueFd fd_;
+  platform::UniqueFd fd_;                       // when reading
+  std::optional<ReplacementFile> replacement_;  // when writing; emptied once used
   std::filesystem::path path_;
-  std::filesystem::path temporary_;  // empty once renamed into place, or when reading
   bool readOnly_ = true;
 };
 
