@@ -4,7 +4,7 @@ namespace kovane::commands::project {
 
 BuildOptions parseBuildOptions(const cli::ParsedCommand& parsed) {
   BuildOptions options;
-  options.sandbox = parsed.arg(0);
+  if (!parsed.args().empty()) options.sandbox = parsed.args().front();
   return options;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "kovane/cli/command.hpp"
@@ -8,7 +9,7 @@
 namespace kovane::commands::project {
 
 struct CleanOptions {
-  std::string sandbox;
+  std::optional<std::string> sandbox;  // the first positional argument, when given
 };
 
 CleanOptions parseCleanOptions(const cli::ParsedCommand& parsed);

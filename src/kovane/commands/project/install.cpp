@@ -7,7 +7,7 @@ namespace kovane::commands::project {
 InstallOptions parseInstallOptions(const cli::ParsedCommand& parsed) {
   InstallOptions options;
   options.auth = parsed.text("auth");
-  options.sandbox = parsed.arg(0);
+  if (!parsed.args().empty()) options.sandbox = parsed.args().front();
   return options;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "kovane/cli/command.hpp"
@@ -9,7 +10,7 @@ namespace kovane::commands::project {
 
 struct InstallOptions {
   std::string auth;
-  std::string sandbox;
+  std::optional<std::string> sandbox;  // the first positional argument, when given
 };
 
 InstallOptions parseInstallOptions(const cli::ParsedCommand& parsed);

@@ -4,7 +4,7 @@ namespace kovane::commands::project {
 
 SandboxOptions parseSandboxOptions(const cli::ParsedCommand& parsed) {
   SandboxOptions options;
-  options.sandbox = parsed.arg(0);
+  if (!parsed.args().empty()) options.sandbox = parsed.args().front();
   return options;
 }
 

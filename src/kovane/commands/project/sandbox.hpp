@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "kovane/cli/command.hpp"
@@ -8,7 +9,7 @@
 namespace kovane::commands::project {
 
 struct SandboxOptions {
-  std::string sandbox;
+  std::optional<std::string> sandbox;  // the first positional argument, when given
 };
 
 SandboxOptions parseSandboxOptions(const cli::ParsedCommand& parsed);
