@@ -6,6 +6,15 @@
 // one copies runs of plain characters at once and hands over keys without
 // copying them. Invalid UTF-8 and lone surrogate escapes become U+FFFD.
 //
+// simdjson (Debian's 3.0.1) was measured against it on the 3.2 MB dump result of
+// bench/json_parser.sh: tokenizing alone 5.6 ms here against 3.0 ms for its DOM,
+// and decoding into the dump records 16.4 ms against 9.9 ms with its DOM feeding
+// the same record builder. It is not used: it refuses a whole answer that holds
+// invalid UTF-8 or a lone surrogate escape, and one nested deeper than its limit,
+// where this reader replaces the bad text and stops at 10,000 levels with a
+// clear error, so it would need this reader as a fallback anyway; and as a
+// shared library it would be loaded by every command at start-up.
+//
 // The handler offers: null(), boolean(bool), number_integer(std::int64_t),
 // number_unsigned(std::uint64_t), number_float(double, std::string_view text),
 // string(std::string&) (the value may be moved from), key(std::string_view),
