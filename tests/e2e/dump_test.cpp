@@ -140,6 +140,20 @@ TEST_F(DumpLoad, AnUnmatchedNameOffersTheExistingDumps) {
   EXPECT_TRUE(withoutDurations(result.err).starts_with("Loaded 0 repositories in <t>:\n")) << result.err;
 }
 
+TEST_F(DumpLoad, AnAbandonedSelectionEndsTheCommandAndSendsNothing) {
+  addDump("nightly");
+  addDump("weekly");
+  server.onTask("POST", "/system/load", {TaskStep::finished("")});
+  server.onTask("POST", "/system/upgrade", {TaskStep::finished("")});
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"dump", "load", "-y", "-d", "other"}, {"dump", "upgrade", "-d", "other"}}) {
+    RunResult result = runner.run(args, "");
+    EXPECT_EQ(result.status, 1) << args[1];
+    EXPECT_TRUE(result.err.ends_with("No dump was chosen: interrupt\n")) << result.err;
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(DumpLoad, NewCredentialsAreAskedAgainUntilWellFormedAndUsedForPolling) {
   addDump("nightly");
   // After the load the server knows the dump's credentials only.

@@ -27,12 +27,25 @@ TEST_F(SnapshotOnTerminal, RestoreOffersTheSnapshotsInTheSelectionList) {
       << session->error();
 }
 
-TEST_F(SnapshotOnTerminal, AnAbandonedSelectionGoesOnWithTheEmptyName) {
-  auto session = onTerminal({"snapshot", "restore"});
-  ASSERT_TRUE(session->waitFor("s3"));
-  session->send("\x03");
-  EXPECT_EQ(session->wait(), 0) << session->error();
-  EXPECT_EQ(bodySentTo("/repo/snapshot/restore"), "{\"snapshotName\":\"\"}\n");
+TEST_F(SnapshotOnTerminal, AnInterruptedSelectionEndsTheCommandAndSendsNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string typedFirst;
+  };
+  for (const Case& c : std::vector<Case>{{{"snapshot", "restore"}, ""}, {{"snapshot", "delete"}, "n\r"}}) {
+    server.clearRequests();
+    auto session = onTerminal(c.args);
+    if (!c.typedFirst.empty()) {
+      ASSERT_TRUE(session->waitForError("Select by [N]ame or by [D]ate? "));
+      session->send(c.typedFirst);
+    }
+    ASSERT_TRUE(session->waitFor("s3")) << c.args[1];
+    session->send("\x03");
+    EXPECT_EQ(session->wait(), 1) << c.args[1];
+    EXPECT_TRUE(session->error().ends_with("No snapshot was chosen: interrupt\n")) << session->error();
+    EXPECT_TRUE(server.requestsTo("/repo/snapshot/restore").empty()) << c.args[1];
+    EXPECT_TRUE(server.requestsTo("/repo/snapshot/delete").empty()) << c.args[1];
+  }
 }
 
 TEST_F(SnapshotOnTerminal, CredentialsAreAskedForWithoutEchoForTheListingAndForTheRestore) {

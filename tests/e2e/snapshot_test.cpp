@@ -136,6 +136,17 @@ TEST_F(SnapshotCommand, WithoutCredentialsRestoreAsksForThemForTheListingAndForT
   EXPECT_EQ(bodySentTo("/repo/snapshot/restore"), "{\"snapshotName\":\"s1\"}\n");
 }
 
+TEST_F(SnapshotCommand, TheEndOfInputAtTheSelectionEndsTheCommandAndSendsNothing) {
+  for (const auto& [command, input] :
+       std::vector<std::pair<std::string, std::string>>{{"restore", ""}, {"delete", "n\n"}}) {
+    RunResult result = runner.run({"snapshot", command}, input);
+    EXPECT_EQ(result.status, 1) << command;
+    EXPECT_TRUE(result.err.ends_with("No snapshot was chosen: interrupt\n")) << result.err;
+  }
+  EXPECT_TRUE(server.requestsTo("/repo/snapshot/restore").empty());
+  EXPECT_TRUE(server.requestsTo("/repo/snapshot/delete").empty());
+}
+
 TEST_F(SnapshotCommand, NoSnapshotToChooseFromEndsWithStatus0) {
   installSnapshotRoutes(server);
   for (const char* command : {"restore", "delete"}) {

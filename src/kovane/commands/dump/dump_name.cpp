@@ -68,7 +68,9 @@ std::string ensureNameFlag(context::Context& context, const std::string& name, b
         if (!mustBeNew && !exists) {
           prompt::Selection selection =
               prompt::PromptSelect(context, "Select dump", existing, existing.front(), selectionPageSize);
-          if (selection.ok()) chosen = selection.choice;
+          // Going on with the name as it stands would load or upgrade a dump nobody chose.
+          if (!selection.ok()) terminal::Fatal(context, selection.error, "No dump was chosen:");
+          chosen = selection.choice;
         }
         return {};
       });

@@ -19,7 +19,7 @@ bool isValidDumpName(const std::string& name);
 // that no existing dump has, otherwise a valid name of an existing dump, picked
 // from a list when the given one is empty or matches none. Ends the process
 // with status 0 and "No existing dumps found" when an existing dump is wanted
-// and there is none.
+// and there is none, and with status 1 when the list is interrupted or abandoned.
 std::string ensureNameFlag(context::Context& context, const std::string& name, bool mustBeNew);
 
 }  // namespace kovane::commands::dump

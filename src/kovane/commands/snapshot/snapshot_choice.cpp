@@ -4,6 +4,7 @@
 #include "kovane/commands/snapshot/records.hpp"
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/prompt/prompts.hpp"
+#include "kovane/terminal/console.hpp"
 
 namespace kovane::commands::snapshot {
 
@@ -20,7 +21,9 @@ void ensureSnapshotFlag(context::Context& context, std::string& snapshot, const 
   std::vector<std::string> names = getSnapshotNames(listSnapshots(context, auth));
   if (names.empty()) throw platform::ProcessExit(0, "No existing snapshots found\n");
   prompt::Selection selection = prompt::PromptSelect(context, "Select snapshot to restore", names, "", 7);
-  snapshot = selection.ok() ? selection.choice : std::string{};
+  // Going on without a name would send a restore or a delete that names no snapshot.
+  if (!selection.ok()) terminal::Fatal(context, selection.error, "No snapshot was chosen:");
+  snapshot = selection.choice;
 }
 
 }  // namespace kovane::commands::snapshot
