@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "kovane/json/byte_scan.hpp"
-#include "kovane/json/utf8.hpp"
+#include "kovane/util/utf8.hpp"
 
 namespace kovane::json {
 
@@ -262,13 +262,13 @@ class JsonParser {
         return false;
       }
       unsigned code = 0;
-      std::size_t length = utf8SequenceLength(text_, i, code);
+      std::size_t length = util::utf8SequenceLength(text_, i, code);
       if (length != 0) {
         i += length;
         continue;
       }
       startDecoding();
-      appendUtf8(scratch_, 0xFFFD);
+      util::appendUtf8(scratch_, 0xFFFD);
       runStart = ++i;
     }
   }
@@ -342,13 +342,13 @@ class JsonParser {
       at_ += 2;
       int low = readHex4();
       if (low >= 0xDC00 && low <= 0xDFFF) {
-        appendUtf8(scratch_, 0x10000 + ((static_cast<unsigned>(code) - 0xD800) << 10) +
-                                 (static_cast<unsigned>(low) - 0xDC00));
+        util::appendUtf8(scratch_, 0x10000 + ((static_cast<unsigned>(code) - 0xD800) << 10) +
+                                       (static_cast<unsigned>(low) - 0xDC00));
         return true;
       }
       at_ = save;
     }
-    appendUtf8(scratch_, code >= 0xD800 && code <= 0xDFFF ? 0xFFFD : static_cast<unsigned>(code));
+    util::appendUtf8(scratch_, code >= 0xD800 && code <= 0xDFFF ? 0xFFFD : static_cast<unsigned>(code));
     return true;
   }
 

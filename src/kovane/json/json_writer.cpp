@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "kovane/json/byte_scan.hpp"
-#include "kovane/json/utf8.hpp"
+#include "kovane/util/utf8.hpp"
 
 namespace kovane::json {
 namespace {
@@ -48,7 +48,7 @@ void appendJsonString(std::string& out, std::string_view text) {
     }
     if (c >= 0x80) {
       unsigned code = 0;
-      std::size_t length = utf8SequenceLength(text, i, code);
+      std::size_t length = util::utf8SequenceLength(text, i, code);
       if (length != 0 && code != 0x2028 && code != 0x2029) {
         i += length;
         continue;

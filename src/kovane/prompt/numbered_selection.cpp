@@ -29,11 +29,11 @@ Selection runNumberedSelection(terminal::Terminal& terminal, const PromptStyle& 
   std::string fallback = defaultText.empty() ? options.front() : std::string(defaultText);
   std::string list = style.question(message, {}) + "\n";
   for (std::size_t index = 0; index < options.size(); ++index) {
-    list += "  " + std::to_string(index + 1) + ") " + options[index] + "\n";
+    list += "  " + std::to_string(index + 1) + ") " + util::escapeControls(options[index]) + "\n";
   }
   terminal.write(terminal::Stream::Out, list);
-  std::string request =
-      "Answer with a number from 1 to " + std::to_string(options.size()) + " (empty for " + fallback + "): ";
+  std::string request = "Answer with a number from 1 to " + std::to_string(options.size()) + " (empty for " +
+                        util::escapeControls(fallback) + "): ";
   for (;;) {
     terminal.write(terminal::Stream::Out, request);
     auto answer = readPlainAnswer(terminal);

@@ -16,6 +16,7 @@ namespace kovane::prompt {
 // then a number from 1 to the count; an empty line takes the default text, or
 // the first option when there is none; anything else is refused and asked
 // again. The end of input fails the selection as the interrupt key does.
+// Options are shown with their control characters escaped.
 // `options` must not be empty.
 Selection runNumberedSelection(terminal::Terminal& terminal, const PromptStyle& style,
                                std::string_view message, const std::vector<std::string>& options,

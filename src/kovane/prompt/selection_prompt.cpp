@@ -2,19 +2,21 @@
 
 #include "kovane/prompt/prompt_screen.hpp"
 #include "kovane/terminal/key_decoder.hpp"
+#include "kovane/util/quoted_text.hpp"
 
 namespace kovane::prompt {
 
 std::string selectionFrame(const PromptStyle& style, std::string_view message, const SelectionState& state) {
   std::string frame = style.paint(colour::brightBoldGreen, "?") + " " + style.paint(colour::bold, message);
-  if (!state.filter().empty()) frame += " " + style.paint(colour::bold, state.filter());
+  if (!state.filter().empty()) frame += " " + style.paint(colour::bold, util::escapeControls(state.filter()));
   frame += "  " + style.paint(colour::cyan, "[Use arrows to move, type to filter]") + "\n";
   SelectionState::Page page = state.page();
   for (std::size_t row = 0; row < page.entries.size(); ++row) {
+    std::string entry = util::escapeControls(page.entries[row]);
     if (row == page.highlighted) {
-      frame += style.paint(colour::boldCyan, "> " + page.entries[row]) + "\n";
+      frame += style.paint(colour::boldCyan, "> " + entry) + "\n";
     } else {
-      frame += style.paint(colour::boldDefault, "  " + page.entries[row]) + "\n";
+      frame += style.paint(colour::boldDefault, "  " + entry) + "\n";
     }
   }
   return frame;
@@ -38,7 +40,7 @@ Selection runSelectionPrompt(terminal::Terminal& terminal, const PromptStyle& st
     }
     if (outcome == SelectionState::Outcome::Accept) {
       std::string choice = state.result();
-      screen.finish(style.answered(message, choice));
+      screen.finish(style.answered(message, util::escapeControls(choice)));
       return {.choice = std::move(choice)};
     }
   }

@@ -12,7 +12,9 @@
 namespace kovane::prompt {
 
 // The selection list drawn on a terminal and driven by keys in raw mode, the
-// cursor hidden. `options` must not be empty.
+// cursor hidden. The options are shown with their control characters escaped
+// (they may come from a server); the choice is returned as it was given.
+// `options` must not be empty.
 Selection runSelectionPrompt(terminal::Terminal& terminal, const PromptStyle& style, std::string_view message,
                              const std::vector<std::string>& options, std::string_view defaultText,
                              int pageSize);

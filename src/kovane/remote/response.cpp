@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "kovane/util/quoted_text.hpp"
+
 namespace kovane::remote {
 
 std::size_t contentLengthHint(const std::string& header) {
@@ -19,13 +21,13 @@ void failOnErrorAnswer(const http::HttpResponse& response, const std::string& bo
   if (json::DecodeJson(body, error).empty() && !error.message.empty()) {
     // An error body without its own status takes the answer's.
     int status = error.status != 0 ? error.status : response.status;
-    throw platform::ProcessExit(1, std::to_string(status) + " " + error.message + "\n");
+    throw platform::ProcessExit(1, std::to_string(status) + " " + util::escapeControls(error.message) + "\n");
   }
-  throw platform::ProcessExit(1, response.statusLine() + "\n");
+  throw platform::ProcessExit(1, util::escapeControls(response.statusLine()) + "\n");
 }
 
 void failOnUndecodable(const std::string& error) {
-  throw platform::ProcessExit(1, "Error parsing response " + error + "\n");
+  throw platform::ProcessExit(1, "Error parsing response " + util::escapeControls(error) + "\n");
 }
 
 }  // namespace kovane::remote

@@ -27,8 +27,8 @@ struct KovaneError {
 };
 
 // Ends the process with status 1 after writing, for an answer other than 200,
-// the server's "%d %s\n" error line or else the status line; the body has
-// been read to its end.
+// the server's "%d %s\n" error line or else the status line, control
+// characters escaped; the body has been read to its end.
 [[noreturn]] void failOnErrorAnswer(const http::HttpResponse& response, const std::string& body);
 // Ends the process with status 1 and "Error parsing response " and the error.
 [[noreturn]] void failOnUndecodable(const std::string& error);

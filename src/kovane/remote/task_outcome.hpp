@@ -8,11 +8,13 @@
 #include "kovane/json/json_writer.hpp"
 #include "kovane/remote/duration.hpp"
 #include "kovane/remote/task.hpp"
+#include "kovane/util/quoted_text.hpp"
 
 namespace kovane::remote {
 
 // What a command prints once its server task has ended, on standard error: for
-// a failed task `failedPrefix` and the task's progress info as one line, for a
+// a failed task `failedPrefix` and the task's progress info (control characters
+// escaped) as one line, for a
 // finished one the line `finishedLine` makes of the elapsed time ("1m5s"), for
 // a task given up on no line at all; then the record in every case.
 template <class T>
@@ -20,7 +22,7 @@ void PrintTaskOutcome(context::Context& context, const TaskStatus& status, std::
                       const std::function<std::string(const std::string& elapsed)>& finishedLine,
                       const T& record) {
   if (status.State == "FAILED") {
-    context.err(std::string(failedPrefix) + status.Progress.Info + "\n");
+    context.err(std::string(failedPrefix) + util::escapeControls(status.Progress.Info) + "\n");
   } else if (status.State == "FINISHED") {
     context.err(finishedLine(FormatDuration(TimeFromNow(context, status.StartTime))));
   }

@@ -6,8 +6,15 @@
 namespace kovane::util {
 
 // `text` in double quotes with backslash escapes, as the parser's error texts
-// show a rejected value: quotes, backslashes, control characters and bytes that
-// are not UTF-8 are escaped; other characters stay as they are.
+// and the questions show a rejected value: quotes, backslashes, characters that
+// are not printable and bytes that are not UTF-8 are escaped; other characters
+// stay as they are.
 std::string quotedText(std::string_view text);
+
+// `text` as it may safely reach a terminal: control characters other than tab
+// and line feed (C0, DEL, C1, so also ESC) are shown as \x1b or \u009b, and bytes
+// that are not UTF-8 as \xff, so that a text from a server cannot move the
+// cursor, recolour or retitle the user's terminal. Everything else is kept.
+std::string escapeControls(std::string_view text);
 
 }  // namespace kovane::util

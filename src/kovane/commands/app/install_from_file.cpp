@@ -14,6 +14,7 @@
 #include "kovane/remote/multipart_form.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
+#include "kovane/util/quoted_text.hpp"
 
 namespace kovane::commands::app {
 namespace {
@@ -82,7 +83,7 @@ InstallResult installApp(context::Context& context, std::string_view authToken, 
                          const std::string& url) {
   http::HttpRequest request = createInstallRequest(context, authToken, file, url);
   InstallResult result = remote::FetchRecord<InstallResult>(context, request, "Installing");
-  context.err(result.Failure.empty() ? std::string("Done\n") : result.Failure + "\n");
+  context.err(result.Failure.empty() ? std::string("Done\n") : util::escapeControls(result.Failure) + "\n");
   json::PrintRecord(context, result);
   return result;
 }

@@ -9,6 +9,7 @@
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/console.hpp"
+#include "kovane/util/quoted_text.hpp"
 
 namespace kovane::commands::snapshot {
 
@@ -41,7 +42,7 @@ void runRestore(context::Context& context, const RestoreOptions& given) {
   if (!sent.ok()) terminal::Fatal(context, sent.error, "Request error");
   RestoreResult result;
   remote::ParseResponse(context, *sent.response, result);
-  context.err(result.failed ? result.message + "\n" : std::string("Done\n"));
+  context.err(result.failed ? util::escapeControls(result.message) + "\n" : std::string("Done\n"));
   json::PrintRecord(context, result);
 }
 

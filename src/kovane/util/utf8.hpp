@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace kovane::json {
+namespace kovane::util {
 
 // The length of the valid UTF-8 sequence at `at` (lead byte 0x80 or above)
 // and its code point in `code`; 0 when the bytes there are not valid UTF-8
@@ -51,4 +51,4 @@ inline void appendUtf8(std::string& out, unsigned code) {
   }
 }
 
-}  // namespace kovane::json
+}  // namespace kovane::util
