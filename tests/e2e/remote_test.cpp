@@ -27,6 +27,64 @@ TEST_F(RemoteAddress, PathsAreBelowTheRemotesPathButTheTaskStatusIsNot) {
   EXPECT_EQ(server.requestsTo("/task/" + id).size(), 1u);
 }
 
+TEST_F(RemoteAddress, TheRemotesPathAndTheEndpointAreJoinedWithOneSlashAndAnySchemeCase) {
+  const std::string hostAndPort = "127.0.0.1:" + std::to_string(server.port());
+  struct Case {
+    std::string remote;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"http://" + hostAndPort + "/", "/system/dump"},
+      {"http://" + hostAndPort + "/admin/", "/admin/system/dump"},
+      {"http://" + hostAndPort + "/admin//", "/admin/system/dump"},
+      {"HTTP://" + hostAndPort, "/system/dump"},
+      {"Http://" + hostAndPort + "/admin", "/admin/system/dump"},
+  };
+  for (const Case& c : cases) {
+    server.clearRequests();
+    server.onTask("POST", c.path, {TaskStep::finished("")});
+    runner.setEnv("KOVANE_CLI_REMOTE_URL", c.remote);
+    RunResult result = runner.run({"dump", "create", "-d", "n"});
+    EXPECT_EQ(result.status, 0) << c.remote << ": " << result.err;
+    EXPECT_EQ(server.requestsTo(c.path).size(), 1u) << c.remote;
+  }
+}
+
+TEST_F(RemoteAddress, PathsAreSentAsGivenWithTheirDotSegments) {
+  server.on("POST", "/a/../b/system/dump", Reply::json({{"taskId", "../x"}}));
+  server.on("GET", "/task/../x", Reply::json(TaskStep::finished("", "2020-01-01T00:00:00Z").status));
+  runner.setEnv("KOVANE_CLI_REMOTE_URL", server.url() + "/a/../b");
+  RunResult result = runner.run({"dump", "create", "-d", "n"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(server.requestsTo("/a/../b/system/dump").size(), 1u);
+  EXPECT_EQ(server.requestsTo("/task/../x").size(), 1u);
+}
+
+TEST_F(RemoteAddress, LoopbackAddressesNeverGoThroughAProxy) {
+  ManagementServer proxy;
+  const std::string port = std::to_string(server.port());
+  for (const char* variable : {"http_proxy", "all_proxy"}) {
+    for (const std::string& remote : {"http://127.0.0.1:" + port, "http://localhost:" + port}) {
+      server.clearRequests();
+      server.onTask("POST", "/system/dump", {TaskStep::finished("")});
+      runner.setEnv(variable, proxy.url());
+      runner.setEnv("KOVANE_CLI_REMOTE_URL", remote);
+      RunResult result = runner.run({"dump", "create", "-d", "n"});
+      runner.setEnv(variable, std::nullopt);
+      EXPECT_EQ(result.status, 0) << variable << " " << remote << ": " << result.err;
+      EXPECT_EQ(server.requestsTo("/system/dump").size(), 1u) << variable << " " << remote;
+    }
+  }
+  EXPECT_TRUE(proxy.requests().empty());
+
+  // Other hosts still go to the proxy, which here refuses them.
+  runner.setEnv("http_proxy", proxy.url());
+  runner.setEnv("KOVANE_CLI_REMOTE_URL", "http://zolt.invalid:4848");
+  RunResult result = runner.run({"dump", "create", "-d", "n"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(proxy.requests().empty()) << result.err;
+}
+
 using RemoteCredentials = DumpCommandTest;
 
 TEST_F(RemoteCredentials, TheAuthFlagWinsOverTheEnvironment) {

@@ -74,6 +74,21 @@ TEST_F(TaskFollowing, AStatusRequestAnsweredWithAnErrorEndsWithTheServersLine) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "404 Task not found\n");
   EXPECT_EQ(server.requestsTo("/task/gone").size(), 1u);
+  // The bar's line is ended before the error is written.
+  EXPECT_EQ(distinctDrawings(result.out), "\rCreating dump    0.00%\n");
+}
+
+TEST_F(TaskFollowing, ATaskWithoutAStartTimeIsTimedFromItsFirstAnswer) {
+  nlohmann::json waiting = TaskStep::waiting().status;
+  waiting.erase("startTime");
+  nlohmann::json finished = TaskStep::finished("").status;
+  finished.erase("startTime");
+  server.onTask("POST", "/system/dump", {TaskStep::raw(waiting), TaskStep::raw(finished)});
+  RunResult result = runner.run({"dump", "create", "-d", "n"});
+  EXPECT_EQ(result.status, 0);
+  std::smatch elapsed;
+  ASSERT_TRUE(std::regex_search(result.err, elapsed, std::regex("^Dumped 0 repositories in ([0-9])s:\n")))
+      << result.err;
 }
 
 }  // namespace

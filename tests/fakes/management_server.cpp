@@ -135,7 +135,8 @@ struct ManagementServer::State {
       std::lock_guard lock(mutex);
       requests.push_back(request);
       if (credentials && request.basicAuth() != credentials) return Reply::error(401, "Unauthorized");
-      if (request.method == "GET" && request.path.starts_with("/task/")) {
+      auto route = routes.find({request.method, request.path});
+      if (route == routes.end() && request.method == "GET" && request.path.starts_with("/task/")) {
         auto task = tasks.find(request.path.substr(6));
         if (task == tasks.end()) return Reply::error(404, "Task not found");
         Task& scripted = task->second;
@@ -158,7 +159,6 @@ struct ManagementServer::State {
         }
         return Reply::raw(200, answer.text, "application/json");
       }
-      auto route = routes.find({request.method, request.path});
       if (route == routes.end()) return Reply::error(404, "Not Found: " + request.path);
       handler = route->second;
     }

@@ -102,8 +102,8 @@ class ManagementServer {
   // Accepts every request again, whatever its credentials.
   void allowAnyAuth();
 
-  // Routes are matched by method and exact path ("/repo/list"). A later
-  // registration for the same route replaces the earlier one.
+  // Routes are matched by method and exact path ("/repo/list"), before the
+  // scripted tasks. A later registration for the same route replaces the earlier one.
   void on(const std::string& method, const std::string& path, Handler handler);
   void on(const std::string& method, const std::string& path, Reply reply);
 

@@ -97,16 +97,16 @@ class CurlTransfer : public HttpBody {
       return false;
     }
     errorBuffer_[0] = '\0';
-    bool ok = set(CURLOPT_ERRORBUFFER, errorBuffer_) && set(CURLOPT_URL, request.url.c_str()) &&
-              set(CURLOPT_NOSIGNAL, 1L) && set(CURLOPT_PROTOCOLS_STR, "http,https") &&
-              set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https") && set(CURLOPT_FOLLOWLOCATION, 1L) &&
-              set(CURLOPT_MAXREDIRS, 10L) && set(CURLOPT_BUFFERSIZE, receiveBufferSize) &&
-              set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimit.count())) &&
-              set(CURLOPT_USERAGENT, userAgent) && set(CURLOPT_SSL_VERIFYPEER, 1L) &&
-              set(CURLOPT_SSL_VERIFYHOST, 2L) && set(CURLOPT_WRITEFUNCTION, &CurlTransfer::onWrite) &&
-              set(CURLOPT_WRITEDATA, this) && set(CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader) &&
-              set(CURLOPT_HEADERDATA, this) && setMethod(request) && setCertificates(environment) &&
-              setHeaders(request);
+    bool ok =
+        set(CURLOPT_ERRORBUFFER, errorBuffer_) && set(CURLOPT_URL, request.url.c_str()) &&
+        set(CURLOPT_NOSIGNAL, 1L) && set(CURLOPT_PROTOCOLS_STR, "http,https") &&
+        set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https") && set(CURLOPT_FOLLOWLOCATION, 1L) &&
+        set(CURLOPT_MAXREDIRS, 10L) && set(CURLOPT_BUFFERSIZE, receiveBufferSize) &&
+        set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimit.count())) && set(CURLOPT_USERAGENT, userAgent) &&
+        set(CURLOPT_PATH_AS_IS, 1L) && set(CURLOPT_SSL_VERIFYPEER, 1L) && set(CURLOPT_SSL_VERIFYHOST, 2L) &&
+        set(CURLOPT_WRITEFUNCTION, &CurlTransfer::onWrite) && set(CURLOPT_WRITEDATA, this) &&
+        set(CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader) && set(CURLOPT_HEADERDATA, this) &&
+        setMethod(request) && setCertificates(environment) && setNoProxy(environment) && setHeaders(request);
     if (!ok) {
       error = "cannot set up the request";
       return false;
@@ -202,6 +202,16 @@ class CurlTransfer : public HttpBody {
     return true;
   }
 
+  // Loopback addresses never go through a proxy, as most HTTP clients have it,
+  // so that a proxy set for the outside world does not take the local server's
+  // requests. The setting replaces no_proxy, so the user's own exceptions come first.
+  bool setNoProxy(const platform::Environment& environment) {
+    std::string own = environment.value("no_proxy");
+    if (own.empty()) own = environment.value("NO_PROXY");
+    noProxy_ = own == "*" ? own : (own.empty() ? "" : own + ",") + "localhost,127.0.0.0/8,::1";
+    return set(CURLOPT_NOPROXY, noProxy_.c_str());
+  }
+
   bool setHeaders(const HttpRequest& request) {
     for (const HttpHeader& header : request.headers) {
       // "Name;" is libcurl's form of a header with an empty value.
@@ -287,6 +297,7 @@ class CurlTransfer : public HttpBody {
   HeaderList headerList_;
   std::string body_;
   std::string caSetting_;
+  std::string noProxy_;
   char errorBuffer_[CURL_ERROR_SIZE]{};
   std::string buffer_;
   std::size_t position_ = 0;

@@ -25,6 +25,13 @@ std::string hostForUrl(const std::string& hostname) {
   return hostname.find(':') == std::string::npos ? hostname : "[" + hostname + "]";
 }
 
+// The remote's path and a relative endpoint with exactly one slash between
+// them, whether or not the remote's URL ends with one ("http://host:4848/").
+std::string joinPath(std::string_view base, std::string_view endpoint) {
+  while (base.ends_with('/')) base.remove_suffix(1);
+  return std::string(base) + "/" + std::string(endpoint);
+}
+
 }  // namespace
 
 http::HttpRequest CreateRequest(context::Context& context, std::string_view authToken,
@@ -65,7 +72,7 @@ http::HttpRequest doCreateRequest(context::Context& context, std::string_view me
     scheme = active.Url.scheme();
     hostname = active.Url.hostname();
     port = active.Url.port();
-    path = url.starts_with('/') ? std::string(url) : active.Url.escapedPath() + "/" + std::string(url);
+    path = url.starts_with('/') ? std::string(url) : joinPath(active.Url.escapedPath(), url);
   }
   // scheme://host:port followed by the path; an empty port leaves "host:", the scheme's default port.
   std::string text = scheme + "://" + hostForUrl(hostname) + ":" + port + path;

@@ -30,7 +30,7 @@ http::HttpRequest CreateRequest(context::Context& context, const cli::ParsedComm
 // Builds the request with the given credentials; never prompts. A URL with a
 // scheme is used for its scheme, host, port and path; any other URL is a path
 // on the active remote: one beginning with "/" replaces the remote's path, any
-// other is appended to it after "/", a query it carries is kept. Ends the
+// other is appended to it after exactly one "/", a query it carries is kept. Ends the
 // process with "Not a valid url: " or "Params error: " when the URL is unusable.
 http::HttpRequest doCreateRequest(context::Context& context, std::string_view method, std::string_view url,
                                   const std::string& user, const std::string& pass,

@@ -1,5 +1,6 @@
 #include "kovane/remote/task.hpp"
 
+#include <optional>
 #include <thread>
 
 #include "kovane/remote/request.hpp"
@@ -59,34 +60,42 @@ TaskStatus fetchTaskStatus(context::Context& context, const std::string& taskId,
 void displayTaskProgress(context::Context& context, const std::string& taskId, const std::string& message,
                          const std::string& user, const std::string& pass, std::promise<TaskStatus>& handOff,
                          const TaskTiming& timing) {
+  std::optional<terminal::ProgressBar> bar;
   try {
-    terminal::ProgressBar bar(context.terminal, message + " ", 100, timing.redrawInterval);
-    bar.start();
+    bar.emplace(context.terminal, message + " ", 100, timing.redrawInterval);
+    bar->start();
     TaskStatus status;
     const double waitingLimit = std::chrono::duration<double>(timing.waitingLimit).count();
+    std::optional<Timestamp> firstAnswer;
     for (;;) {
       context.clock.sleepFor(timing.pollInterval);
       status = fetchTaskStatus(context, taskId, user, pass, timing);
+      // A task reported without a start time is timed from its first answer,
+      // not from the zero timestamp.
+      if (!firstAnswer) firstAnswer = Timestamp::fromTimePoint(context.clock.now());
+      if (status.StartTime.isZero()) status.StartTime = *firstAnswer;
       if (status.State == "FAILED") {
         context.err("\n");
         break;
       }
       if (status.State == "RUNNING") {
         std::int64_t percent = progressPercent(status.Progress.Current, status.Progress.Total);
-        if (percent != bar.value()) bar.setValue(percent);
+        if (percent != bar->value()) bar->setValue(percent);
       } else if (status.State == "WAITING") {
         if (secondsSince(context, status.StartTime) > waitingLimit) {
           context.err("Timeout waiting for a task\n");
           break;
         }
       } else if (status.State == "FINISHED") {
-        bar.setValue(100);
+        bar->setValue(100);
         break;
       }
     }
-    bar.finish();
+    bar->finish();
     handOff.set_value(std::move(status));
   } catch (...) {
+    // The bar's line is ended, so that the error that follows starts a line of its own.
+    if (bar) bar->finish();
     handOff.set_exception(std::current_exception());
   }
 }

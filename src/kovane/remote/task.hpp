@@ -92,7 +92,9 @@ TaskStatus fetchTaskStatus(context::Context& context, const std::string& taskId,
                            const std::string& pass, const TaskTiming& timing = {});
 
 // Polls the task behind the progress bar and hands the last status over
-// through `handOff` (or the exception that ended the polling).
+// through `handOff` (or the exception that ended the polling, once the bar's
+// line is ended). A status without a StartTime gets the time of the first
+// answer, so that waiting and elapsed times count from there.
 void displayTaskProgress(context::Context& context, const std::string& taskId, const std::string& message,
                          const std::string& user, const std::string& pass, std::promise<TaskStatus>& handOff,
                          const TaskTiming& timing = {});
