@@ -20,6 +20,8 @@ struct Flag {
   std::string defaultValue{};
   // A secret's value is blanked in the process's argument list once it is read.
   bool secret = false;
+  // Parsed as any other, never listed in help: for what scripts use beyond the documented flags.
+  bool hidden = false;
 
   std::vector<std::string> nameList() const;
 };
@@ -63,6 +65,8 @@ struct Command {
   Action action{};
   // What help shows for the positional arguments; empty for "[arguments...]".
   std::string argsUsage{};
+  // Runs as any other, never listed in its level's help or completion.
+  bool hidden = false;
 
   // The name followed by the aliases.
   std::vector<std::string> names() const;

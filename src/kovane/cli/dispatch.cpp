@@ -45,6 +45,7 @@ class Level {
       if (chosen != nullptr) return runCommand(*chosen, Words(rest.begin() + 1, rest.end()), true);
       std::string names;
       for (const Command* command : commands_) {
+        if (command->hidden) continue;
         for (const std::string& name : command->names()) names += name + "\n";
       }
       context_.out(names);

@@ -213,6 +213,40 @@ TEST_F(DispatchTest, ListsTheNamesOfALevelWhenCompleting) {
             std::string::npos);
 }
 
+TEST_F(DispatchTest, HiddenCommandsAndFlagsRunButAreNeitherListedNorCompleted) {
+  Command quiet = leaf();
+  quiet.name = "quiet";
+  quiet.aliases = {};
+  quiet.hidden = true;
+  application.subcommands[0].subcommands.push_back(quiet);
+  application.subcommands[0].subcommands[0].flags.push_back(
+      {.names = "fast", .usage = "Hurry", .kind = Flag::Kind::Bool, .hidden = true});
+  Command secret{.name = "secret", .usage = "Not listed", .subcommands = {leaf()}, .hidden = true};
+  application.subcommands.push_back(secret);
+  Command plain = application;
+  plain.subcommands.pop_back();
+  plain.subcommands[0].subcommands.pop_back();
+  plain.subcommands[0].subcommands[0].flags.pop_back();
+
+  // Every page and completion reads as if the hidden items did not exist.
+  const std::vector<OutputCase> cases = {
+      {{}, applicationLayout(plain, "tool")},
+      {{"grp"}, groupLayout(plain.subcommands[0], "tool grp")},
+      {{"grp", "run", "--help"}, commandLayout(plain.subcommands[0].subcommands[0], "tool grp run")},
+      {{"--generate-bash-completion"}, "grp\nother\nhelp\nh\n"},
+      {{"grp", "--generate-bash-completion"}, "run\nr\nfail\nhelp\nh\n"},
+      // Inside a hidden group its own leaves are listed as usual.
+      {{"secret", "--generate-bash-completion"}, "run\nr\nhelp\nh\n"},
+  };
+  expectOutputOnly(cases);
+
+  EXPECT_EQ(dispatchLine({"grp", "quiet", "-m", "a"}).status, 0);
+  EXPECT_EQ(dispatchLine({"grp", "run", "--fast", "-m", "b"}).status, 0);
+  EXPECT_EQ(dispatchLine({"secret", "run", "-m", "c"}).status, 0);
+  EXPECT_EQ(runs, 3);
+  EXPECT_EQ(mode, "c");
+}
+
 TEST_F(DispatchTest, TurnsWhatEndsAnActionIntoTheExitStatus) {
   Outcome broken = dispatchLine({"grp", "fail"});
   EXPECT_EQ(broken.status, 1);

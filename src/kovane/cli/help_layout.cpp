@@ -91,7 +91,9 @@ std::string applicationLayout(const Command& application, std::string_view invoc
   listed.push_back(helpCommand());
   // The uncategorised commands come first: the empty name sorts before any other.
   std::map<std::string, std::vector<const Command*>> categories;
-  for (const Command& command : listed) categories[command.category].push_back(&command);
+  for (const Command& command : listed) {
+    if (!command.hidden) categories[command.category].push_back(&command);
+  }
   for (const auto& [category, commands] : categories) {
     if (!category.empty()) page += "   \n" + category + ":\n";
     for (const Command* command : commands) page += commandEntry(*command);
@@ -104,13 +106,17 @@ std::string applicationLayout(const Command& application, std::string_view invoc
 }
 
 std::string commandLayout(const Command& command, std::string_view fullName) {
+  std::vector<const Flag*> listed;
+  for (const Flag& flag : command.flags) {
+    if (!flag.hidden) listed.push_back(&flag);
+  }
   std::string page = "\n" + command.usage + "\n\nUSAGE:\n   " + std::string(fullName);
-  if (!command.flags.empty()) page += " [command options]";
+  if (!listed.empty()) page += " [command options]";
   page += " " + usageArguments(command) + "\n";
   if (!command.category.empty()) page += "\nCATEGORY:\n   " + command.category + "\n";
-  if (!command.flags.empty()) {
+  if (!listed.empty()) {
     page += "\nOPTIONS:\n";
-    for (const Flag& flag : command.flags) page += flagEntry(flag);
+    for (const Flag* flag : listed) page += flagEntry(*flag);
     page += "   \n";
   }
   return alignEntries(page);
@@ -119,7 +125,9 @@ std::string commandLayout(const Command& command, std::string_view fullName) {
 std::string groupLayout(const Command& group, std::string_view fullName) {
   std::string page = "\n" + group.usage + "\n\nUSAGE:\n   " + std::string(fullName);
   page += " command [command options] [arguments...]\n\nCOMMANDS:\n";
-  for (const Command& subcommand : group.subcommands) page += commandEntry(subcommand);
+  for (const Command& subcommand : group.subcommands) {
+    if (!subcommand.hidden) page += commandEntry(subcommand);
+  }
   page += "\nOPTIONS:\n" + flagEntry(helpFlag()) + "   \n";
   return alignEntries(page);
 }
