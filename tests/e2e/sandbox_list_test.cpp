@@ -46,6 +46,20 @@ TEST_F(SandboxList, MarksTheRunningSandboxInByteOrderOfName) {
   }
 }
 
+TEST_F(SandboxList, ForProgramsIsOneArrayOfNameDistroAndRunning) {
+  runner.setEnv("KOVANE_CLI_OUTPUT", "json");
+  EXPECT_EQ(runner.run({"sandbox", "ls"}).out, "[]\n");
+  makeSandbox("abc", "windows-sdk-7.0.0");
+  makeSandbox("Sandbox1", "linux-sdk-7.1.0");
+  setRunning("abc", 512);
+  RunResult result = runner.run({"sandbox", "list"});
+  EXPECT_EQ(result.out,
+            "[{\"name\":\"Sandbox1\",\"distro\":\"linux-sdk-7.1.0\",\"running\":false},"
+            "{\"name\":\"abc\",\"distro\":\"windows-sdk-7.0.0\",\"running\":true}]\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
 TEST_F(SandboxList, WarnsAboutFoldersWithoutDataFileAndPassesOverPlainFiles) {
   makeSandbox("one", "linux-sdk-7.1.0-B1");
   fs::create_directories(sandboxes / "empty-folder");

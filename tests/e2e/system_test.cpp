@@ -82,6 +82,18 @@ TEST_F(SystemInfo, PrintsTheRecordRightAfterTheSpinnersFinalText) {
   EXPECT_EQ(requests[0].header("content-type"), "application/json");
 }
 
+TEST_F(SystemInfo, ForProgramsTheRecordIsOneCompactLineOnStandardOutput) {
+  answer(Reply::json(fullInfo));
+  runner.setEnv("KOVANE_CLI_OUTPUT", "json");
+  RunResult result = runner.run({"system", "info"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(
+      result.out,
+      "{\"Version\":\"7.3.1\",\"Installation\":\"demo\",\"RunMode\":\"DEV\",\"Build\":{\"Hash\":\"4f3c2b1a\","
+      "\"ShortHash\":\"4f3c\",\"Branch\":\"master\",\"Timestamp\":\"not parsed \\u003c\\u0026\\u003e\"}}\n");
+}
+
 TEST_F(SystemInfo, FieldsTheAnswerLacksPrintAsEmptyTexts) {
   answer(Reply::json({{"Version", "7.3.1"}}));
   RunResult result = runner.run({"system", "i"});

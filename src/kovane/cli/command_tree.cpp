@@ -10,6 +10,7 @@
 #include "kovane/commands/sandbox/sandbox.hpp"
 #include "kovane/commands/snapshot/snapshot.hpp"
 #include "kovane/commands/system/system.hpp"
+#include "kovane/commands/task/task.hpp"
 
 namespace kovane::cli {
 
@@ -27,6 +28,7 @@ Command buildApplication(context::Context& context) {
               commands::system::group(),
               commands::sandbox::group(context),
               commands::project::group(),
+              commands::task::group(),
           },
   };
 }

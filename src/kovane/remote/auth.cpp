@@ -19,16 +19,18 @@ bool isValidAuthToken(const std::string& token) {
   return !isBlank(token) && std::count(token.begin(), token.end(), ':') == 1;
 }
 
-Credentials EnsureAuth(context::Context& context, std::string token) {
+Credentials EnsureAuth(context::Context& context, std::string token, std::string_view answeredBy) {
   std::string accepted = terminal::PromptUntilTrueSecret(
-      context, std::move(token), [](const std::string& current, std::uint8_t attempt) -> std::string {
+      context, std::move(token),
+      [](const std::string& current, std::uint8_t attempt) -> std::string {
         if (!isBlank(current)) {
           if (isValidAuthToken(current)) return {};
           return "Authentication token must have the format <user>:<password>: ";
         }
         if (attempt == 0) return "Enter authentication token (<user>:<password>): ";
         return "Authentication token can not be empty (<user>:<password>): ";
-      });
+      },
+      answeredBy);
   std::size_t colon = accepted.find(':');
   return Credentials{accepted.substr(0, colon), accepted.substr(colon + 1)};
 }

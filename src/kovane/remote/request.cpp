@@ -7,6 +7,7 @@
 #include "kovane/remote/remote.hpp"
 #include "kovane/remote/settings.hpp"
 #include "kovane/terminal/console.hpp"
+#include "kovane/terminal/output_mode.hpp"
 #include "kovane/terminal/spinner.hpp"
 
 namespace kovane::remote {
@@ -39,13 +40,17 @@ http::HttpRequest CreateRequest(context::Context& context, std::string_view auth
                                 std::optional<std::string> body) {
   if (url == MarketUrl(context.environment))
     return doCreateRequest(context, method, url, "", "", std::move(body));
+  remote::Credentials credentials = RequestCredentials(context, authToken);
+  return doCreateRequest(context, method, url, credentials.user, credentials.password, std::move(body));
+}
+
+Credentials RequestCredentials(context::Context& context, std::string_view authToken) {
   std::string token(authToken);
   if (token.empty()) {
     remote::RemoteData active = remote::GetActiveRemote(context);
     if (!active.User.empty() || !active.Pass.empty()) token = active.User + ":" + active.Pass;
   }
-  remote::Credentials credentials = remote::EnsureAuth(context, std::move(token));
-  return doCreateRequest(context, method, url, credentials.user, credentials.password, std::move(body));
+  return remote::EnsureAuth(context, std::move(token));
 }
 
 http::HttpRequest CreateRequest(context::Context& context, const cli::ParsedCommand& parsed,
@@ -96,7 +101,7 @@ http::HttpRequest doCreateRequest(context::Context& context, std::string_view me
 http::HttpResult SendRequestCustom(context::Context& context, const http::HttpRequest& request,
                                    std::string_view message, std::chrono::milliseconds timeLimit) {
   std::optional<terminal::Spinner> spinner;
-  if (!message.empty()) {
+  if (!message.empty() && !terminal::JsonOutput(context)) {
     spinner.emplace(context.terminal);
     spinner->setPrefix(std::string(message));
     spinner->setFinalText("\r" + std::string(message) + "...");

@@ -8,6 +8,7 @@
 #include "kovane/cli/command.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/http/http_client.hpp"
+#include "kovane/remote/auth.hpp"
 
 namespace kovane::remote {
 
@@ -27,6 +28,10 @@ http::HttpRequest CreateRequest(context::Context& context, const cli::ParsedComm
                                 std::string_view method, std::string_view url,
                                 std::optional<std::string> body = std::nullopt);
 
+// The credentials CreateRequest uses: `authToken`, else the active remote's
+// user and password, else a prompt.
+Credentials RequestCredentials(context::Context& context, std::string_view authToken);
+
 // Builds the request with the given credentials; never prompts. A URL with a
 // scheme is used for its scheme, host, port and path; any other URL is a path
 // on the active remote: one beginning with "/" replaces the remote's path, any
@@ -39,7 +44,8 @@ http::HttpRequest doCreateRequest(context::Context& context, std::string_view me
 // Sends the request within `timeLimit` (the whole exchange, body included).
 // With a non-empty message a spinner runs on standard error while the request
 // is in flight and leaves "\r", the message and "..." on its line, without a
-// line end. Returns the answer or the transport error; never ends the process.
+// line end (not for programs: terminal/output_mode.hpp). Returns the answer or
+// the transport error; never ends the process.
 http::HttpResult SendRequestCustom(context::Context& context, const http::HttpRequest& request,
                                    std::string_view message, std::chrono::milliseconds timeLimit);
 

@@ -4,7 +4,9 @@
 #include <thread>
 
 #include "kovane/remote/request.hpp"
+#include "kovane/remote/task_timeout.hpp"
 #include "kovane/terminal/console.hpp"
+#include "kovane/terminal/output_mode.hpp"
 #include "kovane/terminal/progress_bar.hpp"
 
 namespace kovane::remote {
@@ -62,10 +64,13 @@ void displayTaskProgress(context::Context& context, const std::string& taskId, c
                          const TaskTiming& timing) {
   std::optional<terminal::ProgressBar> bar;
   try {
-    bar.emplace(context.terminal, message + " ", 100, timing.redrawInterval);
-    bar->start();
+    // Results for programs are followed without a bar, and so without the empty line that ends one.
+    const bool drawn = !terminal::JsonOutput(context);
+    if (drawn) {
+      bar.emplace(context.terminal, message + " ", 100, timing.redrawInterval);
+      bar->start();
+    }
     TaskStatus status;
-    const double waitingLimit = std::chrono::duration<double>(timing.waitingLimit).count();
     std::optional<Timestamp> firstAnswer;
     for (;;) {
       context.clock.sleepFor(timing.pollInterval);
@@ -75,23 +80,24 @@ void displayTaskProgress(context::Context& context, const std::string& taskId, c
       if (!firstAnswer) firstAnswer = Timestamp::fromTimePoint(context.clock.now());
       if (status.StartTime.isZero()) status.StartTime = *firstAnswer;
       if (status.State == "FAILED") {
-        context.err("\n");
+        if (drawn) context.err("\n");
         break;
       }
       if (status.State == "RUNNING") {
         std::int64_t percent = progressPercent(status.Progress.Current, status.Progress.Total);
-        if (percent != bar->value()) bar->setValue(percent);
+        if (bar && percent != bar->value()) bar->setValue(percent);
       } else if (status.State == "WAITING") {
-        if (secondsSince(context, status.StartTime) > waitingLimit) {
+        if (timing.waitingLimit && secondsSince(context, status.StartTime) >
+                                       std::chrono::duration<double>(*timing.waitingLimit).count()) {
           context.err("Timeout waiting for a task\n");
           break;
         }
       } else if (status.State == "FINISHED") {
-        bar->setValue(100);
+        if (bar) bar->setValue(100);
         break;
       }
     }
-    bar->finish();
+    if (bar) bar->finish();
     handOff.set_value(std::move(status));
   } catch (...) {
     // The bar's line is ended, so that the error that follows starts a line of its own.
@@ -100,13 +106,42 @@ void displayTaskProgress(context::Context& context, const std::string& taskId, c
   }
 }
 
-TaskStatus followTask(context::Context& context, const http::HttpRequest& request, std::string_view message,
-                      const TaskParams& params, const TaskTiming& timing) {
+std::string StartTask(context::Context& context, const http::HttpRequest& request, const TaskTiming& timing) {
   http::HttpResult result = SendRequestCustom(context, request, "", timing.startLimit);
   if (!result.ok())
     terminal::Fatal(context, result.error.empty() ? "no answer" : result.error, "Request error");
   TaskResponse started;
   ParseResponse(context, *result.response, started);
+  return started.TaskId;
+}
+
+void StartTaskWithoutWaiting(context::Context& context, const http::HttpRequest& request,
+                             const TaskTiming& timing) {
+  TaskResponse started{StartTask(context, request, timing)};
+  if (terminal::JsonOutput(context)) {
+    terminal::PrintResult(context, started);
+  } else {
+    context.out(started.TaskId + "\n");
+  }
+}
+
+TaskStatus WaitForTask(context::Context& context, const std::string& taskId, std::string_view message,
+                       const std::string& user, const std::string& pass, const TaskTiming& timing) {
+  TaskTiming limited = withTaskTimeout(context, timing);
+  std::promise<TaskStatus> handOff;
+  std::future<TaskStatus> finalStatus = handOff.get_future();
+  std::thread poller(
+      [&] { displayTaskProgress(context, taskId, std::string(message), user, pass, handOff, limited); });
+  finalStatus.wait();
+  poller.join();
+  return finalStatus.get();
+}
+
+TaskStatus followTask(context::Context& context, const http::HttpRequest& request, std::string_view message,
+                      const TaskParams& params, const TaskTiming& timing) {
+  // An unusable task timeout ends the command before the task is started.
+  TaskTiming limited = withTaskTimeout(context, timing);
+  std::string taskId = StartTask(context, request, limited);
 
   auto entry = [&](const char* name) {
     auto it = params.find(name);
@@ -119,14 +154,7 @@ TaskStatus followTask(context::Context& context, const http::HttpRequest& reques
     if (pass.empty()) pass = request.basicAuth->password;
   }
 
-  std::promise<TaskStatus> handOff;
-  std::future<TaskStatus> finalStatus = handOff.get_future();
-  std::thread poller([&] {
-    displayTaskProgress(context, started.TaskId, std::string(message), user, pass, handOff, timing);
-  });
-  finalStatus.wait();
-  poller.join();
-  return finalStatus.get();
+  return WaitForTask(context, taskId, message, user, pass, limited);
 }
 
 }  // namespace kovane::remote

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <future>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,30 +54,51 @@ struct TaskTiming {
   std::chrono::milliseconds statusLimit = std::chrono::minutes(1);
   // Slept on the context's clock before each status request.
   std::chrono::milliseconds pollInterval = std::chrono::seconds(1);
-  // How long a task may stay "WAITING" after its StartTime.
-  std::chrono::milliseconds waitingLimit = std::chrono::seconds(120);
+  // How long a task may stay "WAITING" after its StartTime; nullopt: no limit.
+  std::optional<std::chrono::milliseconds> waitingLimit = std::chrono::seconds(120);
   std::chrono::milliseconds redrawInterval = std::chrono::seconds(1);
 };
 
-// Starts the task with `request` (no spinner), follows it behind a progress bar
-// labelled `message` until it is finished, failed or has waited too long, and
-// returns the last status. Ends the process on transport failures and answers
-// other than 200.
+// Sends the request that starts a task (no spinner) and gives the task's
+// identifier. Ends the process with "Request error" when no answer comes, and
+// as ParseResponse does on an answer other than 200.
+std::string StartTask(context::Context& context, const http::HttpRequest& request,
+                      const TaskTiming& timing = {});
+
+// For scripts that follow the task later (`task wait`): starts it and prints its
+// identifier and a line end on standard output (for programs, the TaskResponse
+// record), without following it.
+void StartTaskWithoutWaiting(context::Context& context, const http::HttpRequest& request,
+                             const TaskTiming& timing = {});
+
+// Follows a started task behind a progress bar labelled `message` until it is
+// finished, failed or has waited too long, and returns the last status. Ends
+// the process on transport failures and answers other than 200.
+TaskStatus WaitForTask(context::Context& context, const std::string& taskId, std::string_view message,
+                       const std::string& user, const std::string& pass, const TaskTiming& timing = {});
+
+// StartTask, then WaitForTask with the starting request's credentials, each
+// replaced by its counterpart in `params` when given there.
 TaskStatus followTask(context::Context& context, const http::HttpRequest& request, std::string_view message,
                       const TaskParams& params, const TaskTiming& timing = {});
 
-// RunTaskWithParams: followTask, then, for a finished task with a non-empty
-// Info, fills `target` from Info (ending the process with "Error parsing
-// response " when it does not decode).
+// For a finished task with a non-empty Info, fills `target` from Info (ending
+// the process with "Error parsing response " when it does not decode).
+template <class T>
+void decodeTaskResult(const TaskStatus& status, T& target) {
+  if (status.State == "FINISHED" && !status.Progress.Info.empty()) {
+    std::string error = json::DecodeJson(status.Progress.Info, target);
+    if (!error.empty()) failOnUndecodable(error);
+  }
+}
+
+// followTask, then decodeTaskResult.
 template <class T>
 TaskStatus RunTaskWithParams(context::Context& context, const http::HttpRequest& request,
                              std::string_view message, T& target, const TaskParams& params,
                              const TaskTiming& timing = {}) {
   TaskStatus status = followTask(context, request, message, params, timing);
-  if (status.State == "FINISHED" && !status.Progress.Info.empty()) {
-    std::string error = json::DecodeJson(status.Progress.Info, target);
-    if (!error.empty()) failOnUndecodable(error);
-  }
+  decodeTaskResult(status, target);
   return status;
 }
 

@@ -8,6 +8,7 @@
 #include "kovane/json/json_writer.hpp"
 #include "kovane/remote/duration.hpp"
 #include "kovane/remote/task.hpp"
+#include "kovane/terminal/output_mode.hpp"
 #include "kovane/util/quoted_text.hpp"
 
 namespace kovane::remote {
@@ -16,7 +17,9 @@ namespace kovane::remote {
 // a failed task `failedPrefix` and the task's progress info (control characters
 // escaped) as one line, for a
 // finished one the line `finishedLine` makes of the elapsed time ("1m5s"), for
-// a task given up on no line at all; then the record in every case.
+// a task given up on no line at all; then the record in every case. For
+// programs (terminal/output_mode.hpp) only a finished task's record is printed,
+// on standard output; the failure line stays.
 template <class T>
 void PrintTaskOutcome(context::Context& context, const TaskStatus& status, std::string_view failedPrefix,
                       const std::function<std::string(const std::string& elapsed)>& finishedLine,
@@ -24,9 +27,13 @@ void PrintTaskOutcome(context::Context& context, const TaskStatus& status, std::
   if (status.State == "FAILED") {
     context.err(std::string(failedPrefix) + util::escapeControls(status.Progress.Info) + "\n");
   } else if (status.State == "FINISHED") {
-    context.err(finishedLine(FormatDuration(TimeFromNow(context, status.StartTime))));
+    terminal::ProgressLine(context, finishedLine(FormatDuration(TimeFromNow(context, status.StartTime))));
   }
-  json::PrintRecord(context, record);
+  if (!terminal::JsonOutput(context)) {
+    json::PrintRecord(context, record);
+  } else if (status.State == "FINISHED") {
+    terminal::PrintResult(context, record);
+  }
 }
 
 }  // namespace kovane::remote

@@ -1,14 +1,17 @@
 #include "kovane/terminal/console.hpp"
 
 #include "kovane/platform/process_exit.hpp"
+#include "kovane/terminal/no_input.hpp"
 
 namespace kovane::terminal {
 namespace {
 
-std::string promptLoop(context::Context& context, std::string value, const Assess& assess, bool secret) {
+std::string promptLoop(context::Context& context, std::string value, const Assess& assess, bool secret,
+                       std::string_view answeredBy) {
   std::string current = std::move(value);
   std::uint8_t attempt = 0;
   std::string message = assess(current, attempt);
+  if (!message.empty()) refuseQuestionWithoutInput(context, message, answeredBy);
   std::unique_ptr<RawMode> quiet;
   if (secret && !message.empty()) quiet = context.terminal.enterNoEchoMode();
   while (!message.empty()) {
@@ -26,12 +29,14 @@ std::string promptLoop(context::Context& context, std::string value, const Asses
 
 }  // namespace
 
-std::string PromptUntilTrue(context::Context& context, std::string value, const Assess& assess) {
-  return promptLoop(context, std::move(value), assess, false);
+std::string PromptUntilTrue(context::Context& context, std::string value, const Assess& assess,
+                            std::string_view answeredBy) {
+  return promptLoop(context, std::move(value), assess, false, answeredBy);
 }
 
-std::string PromptUntilTrueSecret(context::Context& context, std::string value, const Assess& assess) {
-  return promptLoop(context, std::move(value), assess, true);
+std::string PromptUntilTrueSecret(context::Context& context, std::string value, const Assess& assess,
+                                  std::string_view answeredBy) {
+  return promptLoop(context, std::move(value), assess, true, answeredBy);
 }
 
 void checkError(context::Context& context, std::string_view err, std::string_view message, bool exitAfter) {

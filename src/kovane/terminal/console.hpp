@@ -14,10 +14,14 @@ namespace kovane::terminal {
 // the starting value, then 1, 2, ... for each line read.
 using Assess = std::function<std::string(const std::string& current, std::uint8_t attempt)>;
 
-// Re-prompting line reader on standard error / standard input.
-std::string PromptUntilTrue(context::Context& context, std::string value, const Assess& assess);
+// Re-prompting line reader on standard error / standard input. In no-input
+// mode (no_input.hpp) a text that is not accepted at once ends the process,
+// naming `answeredBy`, what gives the value instead ("-r").
+std::string PromptUntilTrue(context::Context& context, std::string value, const Assess& assess,
+                            std::string_view answeredBy = {});
 // The same, reading its lines without echo when standard input is a terminal.
-std::string PromptUntilTrueSecret(context::Context& context, std::string value, const Assess& assess);
+std::string PromptUntilTrueSecret(context::Context& context, std::string value, const Assess& assess,
+                                  std::string_view answeredBy = {});
 
 // With a non-empty `err`, writes `message`, a blank and `err` as one line on
 // standard error; Fatal then ends the process with status 1.

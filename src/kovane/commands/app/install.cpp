@@ -42,14 +42,16 @@ std::string assessURL(const std::string& value, std::uint8_t attempt) {
 
 std::string ensureFileFlag(context::Context& context, const InstallOptions& options) {
   std::filesystem::path currentFolder = context.paths.currentFolder();
-  return terminal::PromptUntilTrue(context, options.file,
-                                   [&](const std::string& value, std::uint8_t attempt) {
-                                     return assessFile(value, attempt, currentFolder);
-                                   });
+  return terminal::PromptUntilTrue(
+      context, options.file,
+      [&](const std::string& value, std::uint8_t attempt) {
+        return assessFile(value, attempt, currentFolder);
+      },
+      "--file");
 }
 
 std::string ensureURLFlag(context::Context& context, const InstallOptions& options) {
-  return terminal::PromptUntilTrue(context, options.url, assessURL);
+  return terminal::PromptUntilTrue(context, options.url, assessURL, "--url");
 }
 
 std::pair<std::string, std::string> ensureURLOrFileFlag(context::Context& context,
@@ -57,7 +59,7 @@ std::pair<std::string, std::string> ensureURLOrFileFlag(context::Context& contex
   std::string url(util::TrimSpace(options.url));
   std::string file(util::TrimSpace(options.file));
   if (url.empty() != file.empty()) return {file, url};
-  std::string choice = terminal::PromptUntilTrue(context, "", assessURLOrFile);
+  std::string choice = terminal::PromptUntilTrue(context, "", assessURLOrFile, "--url or --file");
   if (choice == "f" || choice == "F") return {ensureFileFlag(context, options), ""};
   return {"", ensureURLFlag(context, options)};
 }

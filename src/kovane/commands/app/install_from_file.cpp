@@ -8,12 +8,12 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "kovane/json/json_writer.hpp"
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/platform/unique_fd.hpp"
 #include "kovane/remote/multipart_form.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
+#include "kovane/terminal/output_mode.hpp"
 #include "kovane/util/quoted_text.hpp"
 
 namespace kovane::commands::app {
@@ -83,8 +83,12 @@ InstallResult installApp(context::Context& context, std::string_view authToken, 
                          const std::string& url) {
   http::HttpRequest request = createInstallRequest(context, authToken, file, url);
   InstallResult result = remote::FetchRecord<InstallResult>(context, request, "Installing");
-  context.err(result.Failure.empty() ? std::string("Done\n") : util::escapeControls(result.Failure) + "\n");
-  json::PrintRecord(context, result);
+  if (result.Failure.empty()) {
+    terminal::ProgressLine(context, "Done\n");
+  } else {
+    context.err(util::escapeControls(result.Failure) + "\n");
+  }
+  terminal::PrintResult(context, result);
   return result;
 }
 

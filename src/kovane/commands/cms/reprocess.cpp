@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include "kovane/commands/cms/records.hpp"
-#include "kovane/json/json_writer.hpp"
 #include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/console.hpp"
+#include "kovane/terminal/output_mode.hpp"
 #include "kovane/util/text.hpp"
 
 namespace kovane::commands::cms {
@@ -34,7 +34,7 @@ std::string assessContentPath(const std::string& value, std::uint8_t attempt) {
 }
 
 void ensurePathFlag(context::Context& context, ReprocessOptions& options) {
-  options.path = terminal::PromptUntilTrue(context, options.path, assessContentPath);
+  options.path = terminal::PromptUntilTrue(context, options.path, assessContentPath, "--path");
 }
 
 nlohmann::json reprocessBody(const ReprocessOptions& options) {
@@ -53,9 +53,10 @@ void runReprocess(context::Context& context, const ReprocessOptions& given) {
   ensurePathFlag(context, options);
   http::HttpRequest request = createReprocessRequest(context, options);
   ReprocessResponse result = remote::FetchRecord<ReprocessResponse>(context, request, "Reprocessing");
-  context.err(fmt::format("Updated {} content(s) with {} error(s)\n", remote::countOf(result.updatedContent),
-                          remote::countOf(result.errors)));
-  json::PrintRecord(context, result);
+  terminal::ProgressLine(
+      context, fmt::format("Updated {} content(s) with {} error(s)\n", remote::countOf(result.updatedContent),
+                           remote::countOf(result.errors)));
+  terminal::PrintResult(context, result);
 }
 
 cli::Command reprocessCommand() {

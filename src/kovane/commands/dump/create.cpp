@@ -6,6 +6,7 @@
 #include "kovane/commands/dump/dump_records.hpp"
 #include "kovane/json/json_writer.hpp"
 #include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/no_wait_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/task.hpp"
 #include "kovane/remote/task_outcome.hpp"
@@ -18,6 +19,7 @@ CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed) {
   options.skipVersions = parsed.text("skip-versions");
   options.maxVersionAge = parsed.text("max-version-age");
   options.maxVersions = parsed.text("max-versions");
+  options.noWait = parsed.boolean("no-wait");
   options.auth = parsed.text("auth");
   return options;
 }
@@ -45,6 +47,7 @@ http::HttpRequest createNewRequest(context::Context& context, const CreateOption
 void runCreate(context::Context& context, const CreateOptions& options) {
   std::string name = ensureNameFlag(context, options.name, true);
   http::HttpRequest request = createNewRequest(context, options, name);
+  if (options.noWait) return remote::StartTaskWithoutWaiting(context, request);
   NewDumpResponse result;
   remote::TaskStatus status = remote::RunTask(context, request, "Creating dump", result);
   remote::PrintTaskOutcome(
@@ -72,6 +75,7 @@ cli::Command createCommand() {
               {.names = "max-versions",
                .usage = "Max number of versions to dump in addition to current version.",
                .kind = cli::Flag::Kind::Text},
+              remote::noWaitFlag(),
               remote::authFlag(),
           },
       .action = [](context::Context& context,

@@ -13,6 +13,8 @@ struct CreateOptions {
   std::string skipVersions{};
   std::string maxVersionAge{};
   std::string maxVersions{};
+  // Print the started task's id instead of following it.
+  bool noWait = false;
   std::string auth{};
 };
 

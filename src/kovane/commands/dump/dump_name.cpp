@@ -52,7 +52,8 @@ std::string ensureNameFlag(context::Context& context, const std::string& name, b
 
   std::optional<std::string> chosen;
   std::string accepted = terminal::PromptUntilTrue(
-      context, name, [&](const std::string& value, std::uint8_t attempt) -> std::string {
+      context, name,
+      [&](const std::string& value, std::uint8_t attempt) -> std::string {
         bool exists = false;
         if (!isBlank(value)) {
           if (!isValidDumpName(value)) {
@@ -66,14 +67,15 @@ std::string ensureNameFlag(context::Context& context, const std::string& name, b
         }
         if (mustBeNew && exists) return "Dump name '" + value + "' already exists: ";
         if (!mustBeNew && !exists) {
-          prompt::Selection selection =
-              prompt::PromptSelect(context, "Select dump", existing, existing.front(), selectionPageSize);
+          prompt::Selection selection = prompt::PromptSelect(context, "Select dump", existing,
+                                                             existing.front(), selectionPageSize, "-d");
           // Going on with the name as it stands would load or upgrade a dump nobody chose.
           if (!selection.ok()) terminal::Fatal(context, selection.error, "No dump was chosen:");
           chosen = selection.choice;
         }
         return {};
-      });
+      },
+      "-d");
   return chosen.value_or(accepted);
 }
 

@@ -2,6 +2,7 @@
 
 #include "kovane/commands/dump/dump_name.hpp"
 #include "kovane/remote/auth_flag.hpp"
+#include "kovane/terminal/output_mode.hpp"
 
 namespace kovane::commands::dump {
 
@@ -12,8 +13,13 @@ ListOptions parseListOptions(const cli::ParsedCommand& parsed) {
 }
 
 void runList(context::Context& context, const ListOptions&) {
+  std::vector<std::string> names = listExistingDumpNames(context);
+  if (terminal::JsonOutput(context)) {
+    terminal::PrintResult(context, names);
+    return;
+  }
   std::string out;
-  for (const std::string& name : listExistingDumpNames(context)) out += name + "\n";
+  for (const std::string& name : names) out += name + "\n";
   context.err(out);
 }
 

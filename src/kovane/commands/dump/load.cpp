@@ -6,6 +6,7 @@
 #include "kovane/prompt/prompts.hpp"
 #include "kovane/remote/auth.hpp"
 #include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/no_wait_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/task.hpp"
 #include "kovane/remote/task_outcome.hpp"
@@ -18,6 +19,7 @@ LoadOptions parseLoadOptions(const cli::ParsedCommand& parsed) {
   options.newAuth = parsed.text("new-auth");
   options.assumeYes = parsed.boolean("y");
   options.upgrade = parsed.boolean("upgrade");
+  options.noWait = parsed.boolean("no-wait");
   options.auth = parsed.text("auth");
   return options;
 }
@@ -40,9 +42,10 @@ void runLoad(context::Context& context, const LoadOptions& options) {
   }
   std::string name = ensureNameFlag(context, options.name, false);
   http::HttpRequest request = createLoadRequest(context, options, name);
+  if (options.noWait) return remote::StartTaskWithoutWaiting(context, request);
   remote::TaskParams params;
   if (!options.newAuth.empty()) {
-    remote::Credentials credentials = remote::EnsureAuth(context, options.newAuth);
+    remote::Credentials credentials = remote::EnsureAuth(context, options.newAuth, "--new-auth");
     params["user"] = credentials.user;
     params["pass"] = credentials.password;
   }
@@ -74,6 +77,7 @@ cli::Command loadCommand() {
               {.names = "upgrade",
                .usage = "Upgrade the dump if necessary (default is false)",
                .kind = cli::Flag::Kind::Bool},
+              remote::noWaitFlag(),
               remote::authFlag(),
           },
       .action = [](context::Context& context,

@@ -13,6 +13,8 @@ struct LoadOptions {
   std::string newAuth{};
   bool assumeYes = false;
   bool upgrade = false;
+  // Print the started task's id instead of following it.
+  bool noWait = false;
   std::string auth{};
 };
 

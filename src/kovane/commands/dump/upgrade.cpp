@@ -4,6 +4,7 @@
 #include "kovane/commands/dump/dump_records.hpp"
 #include "kovane/json/json_writer.hpp"
 #include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/no_wait_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/task.hpp"
 #include "kovane/remote/task_outcome.hpp"
@@ -13,6 +14,7 @@ namespace kovane::commands::dump {
 UpgradeOptions parseUpgradeOptions(const cli::ParsedCommand& parsed) {
   UpgradeOptions options;
   options.name = parsed.text("d");
+  options.noWait = parsed.boolean("no-wait");
   options.auth = parsed.text("auth");
   return options;
 }
@@ -27,6 +29,7 @@ http::HttpRequest createUpgradeRequest(context::Context& context, const UpgradeO
 void runUpgrade(context::Context& context, const UpgradeOptions& options) {
   std::string name = ensureNameFlag(context, options.name, false);
   http::HttpRequest request = createUpgradeRequest(context, options, name);
+  if (options.noWait) return remote::StartTaskWithoutWaiting(context, request);
   UpgradeResult result;
   remote::TaskStatus status = remote::RunTask(context, request, "Upgrading dump", result);
   remote::PrintTaskOutcome(
@@ -49,6 +52,7 @@ cli::Command upgradeCommand() {
       .flags =
           {
               {.names = "d", .usage = "Dump name.", .kind = cli::Flag::Kind::Text},
+              remote::noWaitFlag(),
               remote::authFlag(),
           },
       .action = [](context::Context& context,

@@ -10,6 +10,8 @@ namespace kovane::commands::dump {
 
 struct UpgradeOptions {
   std::string name{};
+  // Print the started task's id instead of following it.
+  bool noWait = false;
   std::string auth{};
 };
 

@@ -6,6 +6,7 @@
 #include "kovane/commands/export/records.hpp"
 #include "kovane/json/json_writer.hpp"
 #include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/no_wait_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/task.hpp"
 #include "kovane/remote/task_outcome.hpp"
@@ -19,6 +20,7 @@ CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed) {
   options.skipIds = parsed.boolean("skip-ids");
   options.skipVersions = parsed.boolean("skip-versions");
   options.dry = parsed.boolean("dry");
+  options.noWait = parsed.boolean("no-wait");
   options.auth = parsed.text("auth");
   return options;
 }
@@ -41,6 +43,7 @@ void runCreate(context::Context& context, const CreateOptions& given) {
   ensureNameFlag(context, options.name);
   ensurePathFlag(context, options.path);
   http::HttpRequest request = createNewRequest(context, options);
+  if (options.noWait) return remote::StartTaskWithoutWaiting(context, request);
   NewExportResponse result;
   remote::TaskStatus status = remote::RunTask(context, request, "Exporting data", result);
   remote::PrintTaskOutcome(
@@ -73,6 +76,7 @@ cli::Command createCommand() {
               {.names = "dry",
                .usage = "Show the result without making actual changes.",
                .kind = cli::Flag::Kind::Bool},
+              remote::noWaitFlag(),
               remote::authFlag(),
           },
       .action = [](context::Context& context,

@@ -16,6 +16,8 @@ struct CreateOptions {
   bool skipIds = false;
   bool skipVersions = false;
   bool dry = false;
+  // Print the started task's id instead of following it.
+  bool noWait = false;
   std::string auth{};
 };
 

@@ -6,6 +6,7 @@
 #include "kovane/commands/export/records.hpp"
 #include "kovane/json/json_writer.hpp"
 #include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/no_wait_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/task.hpp"
 #include "kovane/remote/task_outcome.hpp"
@@ -23,6 +24,7 @@ ImportOptions parseImportOptions(const cli::ParsedCommand& parsed) {
   options.skipIds = parsed.boolean("skip-ids");
   options.skipPermissions = parsed.boolean("skip-permissions");
   options.dry = parsed.boolean("dry");
+  options.noWait = parsed.boolean("no-wait");
   options.auth = parsed.text("auth");
   return options;
 }
@@ -36,7 +38,7 @@ std::string assessXslParam(const std::string& value, std::uint8_t) {
 XslParams ensureXSLParamsFlagFormat(context::Context& context, const ImportOptions& options) {
   XslParams params;
   for (const std::string& given : options.xslParams) {
-    std::string accepted = terminal::PromptUntilTrue(context, given, assessXslParam);
+    std::string accepted = terminal::PromptUntilTrue(context, given, assessXslParam, "--xsl-param");
     std::size_t equals = accepted.find('=');
     if (equals == std::string::npos) continue;  // a blank value names no parameter
     params[accepted.substr(0, equals)] = accepted.substr(equals + 1);
@@ -66,6 +68,7 @@ void runImport(context::Context& context, const ImportOptions& given) {
   ensurePathFlag(context, options.path);
   XslParams params = ensureXSLParamsFlagFormat(context, options);
   http::HttpRequest request = createLoadRequest(context, options, params);
+  if (options.noWait) return remote::StartTaskWithoutWaiting(context, request);
   LoadDumpResponse result;
   remote::TaskStatus status = remote::RunTask(context, request, "Importing data", result);
   remote::PrintTaskOutcome(
@@ -107,6 +110,7 @@ cli::Command importCommand() {
               {.names = "dry",
                .usage = "Show the result without making actual changes.",
                .kind = cli::Flag::Kind::Bool},
+              remote::noWaitFlag(),
               remote::authFlag(),
           },
       .action = [](context::Context& context,

@@ -21,6 +21,8 @@ struct ImportOptions {
   bool skipIds = false;
   bool skipPermissions = false;
   bool dry = false;
+  // Print the started task's id instead of following it.
+  bool noWait = false;
   std::string auth{};
 };
 

@@ -1,10 +1,10 @@
 #include "kovane/commands/repo/list.hpp"
 
 #include "kovane/commands/repo/records.hpp"
-#include "kovane/json/json_writer.hpp"
 #include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
+#include "kovane/terminal/output_mode.hpp"
 
 namespace kovane::commands::repo {
 
@@ -18,7 +18,7 @@ void runList(context::Context& context, const ListOptions& options) {
   http::HttpRequest request = remote::CreateRequest(context, options.auth, "GET", "repo/list");
   RepositoriesResult result = remote::FetchRecord<RepositoriesResult>(context, request, "Loading");
   // No line of its own: the listing starts right after "Loading...".
-  json::PrintRecord(context, result);
+  terminal::PrintResult(context, result);
 }
 
 cli::Command listCommand() {

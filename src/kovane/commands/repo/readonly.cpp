@@ -3,11 +3,11 @@
 #include <array>
 
 #include "kovane/commands/repo/records.hpp"
-#include "kovane/json/json_writer.hpp"
 #include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/console.hpp"
+#include "kovane/terminal/output_mode.hpp"
 
 namespace kovane::commands::repo {
 
@@ -37,7 +37,8 @@ std::string assessReadOnly(const std::string& value, std::uint8_t attempt) {
 }
 
 bool ensureReadOnlyArg(context::Context& context, const ReadonlyOptions& options) {
-  return *parseReadOnlyValue(terminal::PromptUntilTrue(context, options.readOnly, assessReadOnly));
+  return *parseReadOnlyValue(
+      terminal::PromptUntilTrue(context, options.readOnly, assessReadOnly, "the first argument"));
 }
 
 nlohmann::json readOnlyBody(const ReadonlyOptions& options, bool readOnly) {
@@ -61,8 +62,8 @@ void runReadonly(context::Context& context, const ReadonlyOptions& options) {
   bool readOnly = ensureReadOnlyArg(context, options);
   http::HttpRequest request = createReadOnlyRequest(context, options, readOnly);
   ReadOnlyResponse result = remote::FetchRecord<ReadOnlyResponse>(context, request, readOnlyLabel(readOnly));
-  context.err("Done\n");
-  json::PrintRecord(context, result);
+  terminal::ProgressLine(context, "Done\n");
+  terminal::PrintResult(context, result);
 }
 
 cli::Command readonlyCommand() {

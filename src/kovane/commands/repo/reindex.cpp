@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include "kovane/commands/repo/records.hpp"
-#include "kovane/json/json_writer.hpp"
 #include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/console.hpp"
+#include "kovane/terminal/output_mode.hpp"
 #include "kovane/util/text.hpp"
 
 namespace kovane::commands::repo {
@@ -45,12 +45,12 @@ std::string trimBranchList(std::string_view typed) {
 
 void ensureRepoFlag(context::Context& context, ReindexOptions& options) {
   if (!options.repo.empty()) return;
-  options.repo = terminal::PromptUntilTrue(context, "", assessRepoName);
+  options.repo = terminal::PromptUntilTrue(context, "", assessRepoName, "-r");
 }
 
 void ensureBranchesFlag(context::Context& context, ReindexOptions& options) {
   if (!options.branches.empty()) return;
-  options.branches = trimBranchList(terminal::PromptUntilTrue(context, "", assessBranches));
+  options.branches = trimBranchList(terminal::PromptUntilTrue(context, "", assessBranches, "-b"));
 }
 
 nlohmann::json reindexBody(const ReindexOptions& options) {
@@ -70,8 +70,8 @@ void runReindex(context::Context& context, const ReindexOptions& given) {
   ensureBranchesFlag(context, options);
   http::HttpRequest request = createNewRequest(context, options);
   ReindexResponse result = remote::FetchRecord<ReindexResponse>(context, request, "Reindexing");
-  context.err(fmt::format("Done {} nodes\n", result.numberReindexed));
-  json::PrintRecord(context, result);
+  terminal::ProgressLine(context, fmt::format("Done {} nodes\n", result.numberReindexed));
+  terminal::PrintResult(context, result);
 }
 
 cli::Command reindexCommand() {

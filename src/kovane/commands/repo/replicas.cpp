@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include "kovane/commands/repo/records.hpp"
-#include "kovane/json/json_writer.hpp"
 #include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/console.hpp"
+#include "kovane/terminal/output_mode.hpp"
 
 namespace kovane::commands::repo {
 
@@ -43,7 +43,8 @@ std::string assessReplicas(const std::string& value, std::uint8_t attempt) {
 }
 
 int ensureReplicasNumberArg(context::Context& context, const ReplicasOptions& options) {
-  return *parseReplicaCount(terminal::PromptUntilTrue(context, options.replicas, assessReplicas));
+  return *parseReplicaCount(
+      terminal::PromptUntilTrue(context, options.replicas, assessReplicas, "the first argument"));
 }
 
 nlohmann::json replicasBody(int replicas) {
@@ -61,8 +62,8 @@ void runReplicas(context::Context& context, const ReplicasOptions& options) {
   http::HttpRequest request = createReplicasRequest(context, options, replicas);
   ReplicasResponse result = remote::FetchRecord<ReplicasResponse>(
       context, request, fmt::format("Setting replicas number to {}", replicas));
-  context.err("Done\n");
-  json::PrintRecord(context, result);
+  terminal::ProgressLine(context, "Done\n");
+  terminal::PrintResult(context, result);
 }
 
 cli::Command replicasCommand() {

@@ -2,14 +2,34 @@
 
 #include <fmt/format.h>
 
+#include "kovane/remote/record.hpp"
 #include "kovane/store/store.hpp"
+#include "kovane/terminal/output_mode.hpp"
 
 namespace kovane::commands::sandbox {
+namespace {
+
+// A sandbox as the listing gives it to programs.
+struct ListedSandbox {
+  std::string name{};
+  std::string distro{};
+  bool running{};
+  KOVANE_FIELDS(ListedSandbox, name, distro, running)
+};
+
+}  // namespace
 
 ListOptions parseListOptions(const cli::ParsedCommand&) { return {}; }
 
 void runList(context::Context& context, const ListOptions&) {
   store::SandboxesData running = store::ReadSandboxesData(context);
+  if (terminal::JsonOutput(context)) {
+    std::vector<ListedSandbox> listed;
+    for (const store::Sandbox& sandbox : store::listSandboxes(context))
+      listed.push_back({sandbox.Name, sandbox.Distro, sandbox.Name == running.Running});
+    terminal::PrintResult(context, listed);
+    return;
+  }
   for (const store::Sandbox& sandbox : store::listSandboxes(context)) {
     const char* marker = sandbox.Name == running.Running ? "* " : "  ";
     context.err(fmt::format("{}{} ( {} )\n", marker, sandbox.Name, sandbox.Distro));

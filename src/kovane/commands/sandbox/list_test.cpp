@@ -46,5 +46,20 @@ TEST_F(ListTest, PrintsNothingWithoutSandboxes) {
   EXPECT_EQ(test.terminal.combined(), "");
 }
 
+TEST_F(ListTest, GivesProgramsOneArrayOnStandardOutput) {
+  test.environment.set("KOVANE_CLI_OUTPUT", "json");
+  runList(test.context(), {});
+  EXPECT_EQ(test.terminal.out(), "[]\n");
+
+  makeSandbox("abc", "linux-sdk-7.0.0");
+  makeSandbox("b\"q", "linux-sdk-7.1.0");
+  store::writeSandboxesData(test.context(), "abc", 0);
+  runList(test.context(), {});
+  EXPECT_EQ(test.terminal.out(),
+            "[]\n[{\"name\":\"abc\",\"distro\":\"linux-sdk-7.0.0\",\"running\":true},"
+            "{\"name\":\"b\\\"q\",\"distro\":\"linux-sdk-7.1.0\",\"running\":false}]\n");
+  EXPECT_EQ(test.terminal.err(), "");
+}
+
 }  // namespace
 }  // namespace kovane::commands::sandbox

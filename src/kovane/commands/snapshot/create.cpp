@@ -1,10 +1,10 @@
 #include "kovane/commands/snapshot/create.hpp"
 
 #include "kovane/commands/snapshot/records.hpp"
-#include "kovane/json/json_writer.hpp"
 #include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
+#include "kovane/terminal/output_mode.hpp"
 
 namespace kovane::commands::snapshot {
 
@@ -31,8 +31,8 @@ void runCreate(context::Context& context, const CreateOptions& options) {
   Snapshot result = remote::FetchRecord<Snapshot>(context, request, "Creating snapshot");
   // Any other state prints nothing: "Creating snapshot..." stays the last output.
   if (result.state != "SUCCESS") return;
-  context.err("Done\n");
-  json::PrintRecord(context, result);
+  terminal::ProgressLine(context, "Done\n");
+  terminal::PrintResult(context, result);
 }
 
 cli::Command createCommand() {

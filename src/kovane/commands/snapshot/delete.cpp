@@ -5,12 +5,12 @@
 #include "kovane/commands/snapshot/before_date.hpp"
 #include "kovane/commands/snapshot/records.hpp"
 #include "kovane/commands/snapshot/snapshot_choice.hpp"
-#include "kovane/json/json_writer.hpp"
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/console.hpp"
+#include "kovane/terminal/output_mode.hpp"
 #include "kovane/util/text.hpp"
 
 namespace kovane::commands::snapshot {
@@ -38,15 +38,18 @@ std::string assessSnapshotOrBefore(const std::string& value, std::uint8_t attemp
 }
 
 void ensureBeforeFlag(context::Context& context, DeleteOptions& options) {
-  options.before = terminal::PromptUntilTrue(context, options.before,
-                                             [&context](const std::string& value, std::uint8_t attempt) {
-                                               return assessBefore(value, attempt, context.clock.now());
-                                             });
+  options.before = terminal::PromptUntilTrue(
+      context, options.before,
+      [&context](const std::string& value, std::uint8_t attempt) {
+        return assessBefore(value, attempt, context.clock.now());
+      },
+      "--before");
 }
 
 void ensureSnapshotOrBeforeFlag(context::Context& context, DeleteOptions& options) {
   if (!options.snapshot.empty() || !options.before.empty()) return;
-  std::string choice = terminal::PromptUntilTrue(context, "", assessSnapshotOrBefore);
+  std::string choice =
+      terminal::PromptUntilTrue(context, "", assessSnapshotOrBefore, "--snapshot or --before");
   if (choice == "D" || choice == "d") {
     ensureBeforeFlag(context, options);
   } else {
@@ -76,8 +79,8 @@ void runDelete(context::Context& context, const DeleteOptions& given) {
   ensureSnapshotOrBeforeFlag(context, options);
   http::HttpRequest request = createDeleteRequest(context, options);
   DeleteResult result = remote::FetchRecord<DeleteResult>(context, request, "Deleting snapshot(s)");
-  context.err(fmt::format("{} Deleted\n", remote::countOf(result.deletedSnapshots)));
-  json::PrintRecord(context, result);
+  terminal::ProgressLine(context, fmt::format("{} Deleted\n", remote::countOf(result.deletedSnapshots)));
+  terminal::PrintResult(context, result);
 }
 
 cli::Command deleteCommand() {

@@ -1,10 +1,10 @@
 #include "kovane/commands/snapshot/list.hpp"
 
 #include "kovane/commands/snapshot/records.hpp"
-#include "kovane/json/json_writer.hpp"
 #include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
+#include "kovane/terminal/output_mode.hpp"
 
 namespace kovane::commands::snapshot {
 
@@ -17,14 +17,14 @@ ListOptions parseListOptions(const cli::ParsedCommand& parsed) {
 SnapshotList listSnapshots(context::Context& context, std::string_view authToken) {
   http::HttpRequest request = remote::CreateRequest(context, authToken, "GET", "repo/snapshot/list");
   SnapshotList list = remote::FetchRecord<SnapshotList>(context, request, "Loading snapshots");
-  context.err("Done\n");
+  terminal::ProgressLine(context, "Done\n");
   return list;
 }
 
 void runList(context::Context& context, const ListOptions& options) {
   SnapshotList list = listSnapshots(context, options.auth);
   // The listing is the command's output: standard output, unlike every message.
-  json::PrintRecord(context, list, terminal::Stream::Out);
+  terminal::PrintResult(context, list, terminal::Stream::Out);
 }
 
 cli::Command listCommand() {

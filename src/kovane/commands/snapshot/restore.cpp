@@ -4,11 +4,11 @@
 
 #include "kovane/commands/snapshot/records.hpp"
 #include "kovane/commands/snapshot/snapshot_choice.hpp"
-#include "kovane/json/json_writer.hpp"
 #include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/console.hpp"
+#include "kovane/terminal/output_mode.hpp"
 #include "kovane/util/quoted_text.hpp"
 
 namespace kovane::commands::snapshot {
@@ -42,8 +42,12 @@ void runRestore(context::Context& context, const RestoreOptions& given) {
   if (!sent.ok()) terminal::Fatal(context, sent.error, "Request error");
   RestoreResult result;
   remote::ParseResponse(context, *sent.response, result);
-  context.err(result.failed ? util::escapeControls(result.message) + "\n" : std::string("Done\n"));
-  json::PrintRecord(context, result);
+  if (result.failed) {
+    context.err(util::escapeControls(result.message) + "\n");
+  } else {
+    terminal::ProgressLine(context, "Done\n");
+  }
+  terminal::PrintResult(context, result);
 }
 
 cli::Command restoreCommand() {

@@ -1,9 +1,9 @@
 #include "kovane/commands/system/info.hpp"
 
-#include "kovane/json/json_writer.hpp"
 #include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
+#include "kovane/terminal/output_mode.hpp"
 
 namespace kovane::commands::system {
 
@@ -16,7 +16,7 @@ InfoOptions parseInfoOptions(const cli::ParsedCommand& parsed) {
 void runInfo(context::Context& context, const InfoOptions& options) {
   http::HttpRequest request = remote::CreateRequest(context, options.auth, "GET", infoUrl);
   InfoResponse info = remote::FetchRecord<InfoResponse>(context, request, "Loading");
-  json::PrintRecord(context, info);
+  terminal::PrintResult(context, info);
 }
 
 cli::Command infoCommand() {

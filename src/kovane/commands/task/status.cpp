@@ -1,0 +1,39 @@
+#include "kovane/commands/task/status.hpp"
+
+#include "kovane/commands/task/task_id.hpp"
+#include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/request.hpp"
+#include "kovane/remote/response.hpp"
+#include "kovane/remote/task.hpp"
+#include "kovane/terminal/output_mode.hpp"
+
+namespace kovane::commands::task {
+
+StatusOptions parseStatusOptions(const cli::ParsedCommand& parsed) {
+  StatusOptions options;
+  options.id = ensureTaskIdArg(parsed);
+  options.auth = parsed.text("auth");
+  return options;
+}
+
+void runStatus(context::Context& context, const StatusOptions& options) {
+  http::HttpRequest request = remote::CreateRequest(context, options.auth, "GET", "/task/" + options.id);
+  remote::TaskStatus status = remote::FetchRecord<remote::TaskStatus>(context, request, "");
+  terminal::PrintResult(context, status);
+}
+
+cli::Command statusCommand() {
+  return {
+      .name = "status",
+      .usage = "Print a server task's record once",
+      .flags =
+          {
+              remote::authFlag(),
+          },
+      .action = [](context::Context& context,
+                   const cli::ParsedCommand& parsed) { runStatus(context, parseStatusOptions(parsed)); },
+      .argsUsage = "ID",
+  };
+}
+
+}  // namespace kovane::commands::task

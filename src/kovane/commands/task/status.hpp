@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "kovane/cli/command.hpp"
+#include "kovane/context/context.hpp"
+
+namespace kovane::commands::task {
+
+struct StatusOptions {
+  std::string id{};
+  std::string auth{};
+};
+
+StatusOptions parseStatusOptions(const cli::ParsedCommand& parsed);
+// Prints the task's record once, as every answer record is printed.
+void runStatus(context::Context& context, const StatusOptions& options);
+cli::Command statusCommand();
+
+}  // namespace kovane::commands::task

@@ -1,0 +1,17 @@
+#include "kovane/commands/task/task.hpp"
+
+#include "kovane/commands/task/status.hpp"
+#include "kovane/commands/task/wait.hpp"
+
+namespace kovane::commands::task {
+
+cli::Command group() {
+  return {
+      .name = "task",
+      .usage = "Follow server tasks by their id",
+      .subcommands = {waitCommand(), statusCommand()},
+      .hidden = true,
+  };
+}
+
+}  // namespace kovane::commands::task

@@ -1,0 +1,15 @@
+#include "kovane/commands/task/task_id.hpp"
+
+#include "kovane/platform/process_exit.hpp"
+#include "kovane/util/text.hpp"
+
+namespace kovane::commands::task {
+
+std::string ensureTaskIdArg(const cli::ParsedCommand& parsed) {
+  std::string id = parsed.arg(0);
+  // Not asked for: these commands are for scripts, which give it.
+  if (util::IsBlank(id)) throw platform::ProcessExit(1, "No task id given: give it as the first argument\n");
+  return id;
+}
+
+}  // namespace kovane::commands::task

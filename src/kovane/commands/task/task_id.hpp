@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+#include "kovane/cli/command.hpp"
+
+namespace kovane::commands::task {
+
+// The task id, the first argument; ends the process with status 1 when it is missing.
+std::string ensureTaskIdArg(const cli::ParsedCommand& parsed);
+
+}  // namespace kovane::commands::task

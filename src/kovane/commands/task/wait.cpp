@@ -1,0 +1,46 @@
+#include "kovane/commands/task/wait.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "kovane/commands/task/task_id.hpp"
+#include "kovane/remote/auth_flag.hpp"
+#include "kovane/remote/request.hpp"
+#include "kovane/remote/task.hpp"
+#include "kovane/remote/task_outcome.hpp"
+
+namespace kovane::commands::task {
+
+WaitOptions parseWaitOptions(const cli::ParsedCommand& parsed) {
+  WaitOptions options;
+  options.id = ensureTaskIdArg(parsed);
+  options.auth = parsed.text("auth");
+  return options;
+}
+
+void runWait(context::Context& context, const WaitOptions& options) {
+  remote::Credentials credentials = remote::RequestCredentials(context, options.auth);
+  remote::TaskStatus status =
+      remote::WaitForTask(context, options.id, "Waiting for task", credentials.user, credentials.password);
+  // Which command started the task is not known here, so its result is kept as the server wrote it.
+  nlohmann::json result;
+  remote::decodeTaskResult(status, result);
+  remote::PrintTaskOutcome(
+      context, status,
+      "Task failed: ", [](const std::string& elapsed) { return "Finished in " + elapsed + ":\n"; }, result);
+}
+
+cli::Command waitCommand() {
+  return {
+      .name = "wait",
+      .usage = "Follow a server task until it ends",
+      .flags =
+          {
+              remote::authFlag(),
+          },
+      .action = [](context::Context& context,
+                   const cli::ParsedCommand& parsed) { runWait(context, parseWaitOptions(parsed)); },
+      .argsUsage = "ID",
+  };
+}
+
+}  // namespace kovane::commands::task

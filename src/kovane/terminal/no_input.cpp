@@ -1,0 +1,39 @@
+#include "kovane/terminal/no_input.hpp"
+
+#include "kovane/platform/process_exit.hpp"
+
+namespace kovane::terminal {
+namespace {
+
+constexpr std::string_view noInputVariable = "KOVANE_CLI_NO_INPUT";
+constexpr std::string_view assumeYesVariable = "KOVANE_CLI_ASSUME_YES";
+
+// The question as a user reads it: without the blanks and the colon that lead to the answer.
+std::string questionText(std::string_view question) {
+  while (!question.empty() && question.back() == ' ') question.remove_suffix(1);
+  if (question.ends_with(':')) question.remove_suffix(1);
+  return std::string(question);
+}
+
+}  // namespace
+
+bool NoInput(const context::Context& context) { return !context.environment.value(noInputVariable).empty(); }
+
+void refuseQuestionWithoutInput(const context::Context& context, std::string_view question,
+                                std::string_view answeredBy) {
+  if (!NoInput(context)) return;
+  std::string line =
+      "Cannot ask \"" + questionText(question) + "\" with " + std::string(noInputVariable) + " set";
+  if (!answeredBy.empty()) line += ": give " + std::string(answeredBy) + " instead";
+  throw platform::ProcessExit(1, line + "\n");
+}
+
+bool answerWithoutInput(const context::Context& context, std::string_view question, bool defaultValue) {
+  bool assumeYes = !context.environment.value(assumeYesVariable).empty();
+  bool answer = assumeYes || defaultValue;
+  context.err("Answered \"" + questionText(question) + "\" with " + (answer ? "Yes" : "No") + " (" +
+              std::string(assumeYes ? assumeYesVariable : noInputVariable) + " set)\n");
+  return answer;
+}
+
+}  // namespace kovane::terminal

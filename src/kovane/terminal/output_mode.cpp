@@ -1,0 +1,13 @@
+#include "kovane/terminal/output_mode.hpp"
+
+namespace kovane::terminal {
+
+bool JsonOutput(const context::Context& context) {
+  return context.environment.value("KOVANE_CLI_OUTPUT") == "json";
+}
+
+void ProgressLine(const context::Context& context, std::string_view text) {
+  if (!JsonOutput(context)) context.err(text);
+}
+
+}  // namespace kovane::terminal
