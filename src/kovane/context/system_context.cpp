@@ -1,6 +1,7 @@
 #include "kovane/context/system_context.hpp"
 
 #include "kovane/files/home_paths.hpp"
+#include "kovane/git/libgit2_client.hpp"
 #include "kovane/http/curl_http_client.hpp"
 #include "kovane/platform/process_environment.hpp"
 #include "kovane/platform/system_clock.hpp"
@@ -15,7 +16,7 @@ SystemContext::SystemContext()
       paths_(std::make_unique<files::HomePaths>(*environment_)),
       clock_(std::make_unique<platform::SystemClock>()),
       http_(std::make_unique<http::CurlHttpClient>(*environment_)),
-      git_(std::make_unique<git::GitClient>()),
+      git_(std::make_unique<git::LibGit2Client>(*environment_)),
       processes_(std::make_unique<platform::ProcessRunner>()),
       prompter_(std::make_unique<prompt::TerminalPrompter>(*terminal_)) {
   context_ = std::make_unique<Context>(

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "kovane/http/certificate_locations.hpp"
 #include "kovane/http/curl_library.hpp"
 
 namespace kovane::http {
@@ -191,14 +192,11 @@ class CurlTransfer : public HttpBody {
     return set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
 
-  // libcurl itself ignores these variables; the curl tool reads them in this order.
+  // libcurl itself ignores these variables; the curl tool reads them.
   bool setCertificates(const platform::Environment& environment) {
-    for (const char* variable : {"CURL_CA_BUNDLE", "SSL_CERT_FILE"}) {
-      std::string file = environment.value(variable);
-      if (!file.empty()) return set(CURLOPT_CAINFO, (caSetting_ = file).c_str());
-    }
-    std::string folder = environment.value("SSL_CERT_DIR");
-    if (!folder.empty()) return set(CURLOPT_CAPATH, (caSetting_ = folder).c_str());
+    certificates_ = chooseCertificateLocations(environment);
+    if (!certificates_.file.empty()) return set(CURLOPT_CAINFO, certificates_.file.c_str());
+    if (!certificates_.folder.empty()) return set(CURLOPT_CAPATH, certificates_.folder.c_str());
     return true;
   }
 
@@ -296,7 +294,7 @@ class CurlTransfer : public HttpBody {
   CURLM* multi_ = nullptr;
   HeaderList headerList_;
   std::string body_;
-  std::string caSetting_;
+  CertificateLocations certificates_;
   std::string noProxy_;
   char errorBuffer_[CURL_ERROR_SIZE]{};
   std::string buffer_;

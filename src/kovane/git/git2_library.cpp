@@ -1,0 +1,76 @@
+#include "kovane/git/git2_library.hpp"
+
+#include "kovane/library_names.hpp"
+#include "kovane/platform/shared_library.hpp"
+
+namespace kovane::git {
+namespace {
+
+struct LoadedGit2 {
+  platform::SharedLibrary library{config::git2Library};
+  Git2Library functions;
+  std::string error;
+  bool ready = false;
+
+  LoadedGit2() {
+    if (!library.isOpen()) {
+      error = library.error();
+      return;
+    }
+    Git2Library& f = functions;
+    decltype(&git_libgit2_init) init = nullptr;
+    bool resolved =
+        library.resolve(init, "git_libgit2_init") && library.resolve(f.opts, "git_libgit2_opts") &&
+        library.resolve(f.errorLast, "git_error_last") &&
+        library.resolve(f.errorSetStr, "git_error_set_str") &&
+        library.resolve(f.cloneOptionsInit, "git_clone_options_init") &&
+        library.resolve(f.clone, "git_clone") && library.resolve(f.repositoryFree, "git_repository_free") &&
+        library.resolve(f.repositoryWorkdir, "git_repository_workdir") &&
+        library.resolve(f.repositorySetHead, "git_repository_set_head") &&
+        library.resolve(f.repositorySetHeadDetached, "git_repository_set_head_detached") &&
+        library.resolve(f.remoteLookup, "git_remote_lookup") &&
+        library.resolve(f.remoteFree, "git_remote_free") &&
+        library.resolve(f.remoteFetch, "git_remote_fetch") &&
+        library.resolve(f.fetchOptionsInit, "git_fetch_options_init") &&
+        library.resolve(f.oidFromStrn, "git_oid_fromstrn") &&
+        library.resolve(f.commitLookup, "git_commit_lookup") &&
+        library.resolve(f.commitFree, "git_commit_free") &&
+        library.resolve(f.branchLookup, "git_branch_lookup") &&
+        library.resolve(f.referenceLookup, "git_reference_lookup") &&
+        library.resolve(f.referencePeel, "git_reference_peel") &&
+        library.resolve(f.referenceFree, "git_reference_free") &&
+        library.resolve(f.objectFree, "git_object_free") &&
+        library.resolve(f.checkoutOptionsInit, "git_checkout_options_init") &&
+        library.resolve(f.checkoutTree, "git_checkout_tree") &&
+        library.resolve(f.credentialUserpassPlaintextNew, "git_credential_userpass_plaintext_new");
+    if (!resolved) {
+      error = library.error();
+      return;
+    }
+    if (init() < 0) {
+      error = "git_libgit2_init failed: " + functions.lastError();
+      return;
+    }
+    ready = true;
+  }
+  // The library stays initialised until the process ends: repositories may
+  // still be released by other static objects' destructors.
+};
+
+}  // namespace
+
+const Git2Library* Git2Library::get(std::string& error) {
+  static LoadedGit2* loaded = new LoadedGit2();
+  if (!loaded->ready) {
+    error = loaded->error;
+    return nullptr;
+  }
+  return &loaded->functions;
+}
+
+std::string Git2Library::lastError(const char* fallback) const {
+  const git_error* last = errorLast();
+  return last != nullptr && last->message != nullptr ? std::string(last->message) : std::string(fallback);
+}
+
+}  // namespace kovane::git

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <git2.h>
+
+#include <string>
+
+namespace kovane::git {
+
+// The libgit2 functions the tool clones and checks out with, resolved from the
+// shared library and initialised (git_libgit2_init) when a repository is first
+// cloned: commands that clone nothing never load it.
+struct Git2Library {
+  decltype(&git_libgit2_opts) opts = nullptr;
+  decltype(&git_error_last) errorLast = nullptr;
+  decltype(&git_error_set_str) errorSetStr = nullptr;
+  decltype(&git_clone_options_init) cloneOptionsInit = nullptr;
+  decltype(&git_clone) clone = nullptr;
+  decltype(&git_repository_free) repositoryFree = nullptr;
+  decltype(&git_repository_workdir) repositoryWorkdir = nullptr;
+  decltype(&git_repository_set_head) repositorySetHead = nullptr;
+  decltype(&git_repository_set_head_detached) repositorySetHeadDetached = nullptr;
+  decltype(&git_remote_lookup) remoteLookup = nullptr;
+  decltype(&git_remote_free) remoteFree = nullptr;
+  decltype(&git_remote_fetch) remoteFetch = nullptr;
+  decltype(&git_fetch_options_init) fetchOptionsInit = nullptr;
+  decltype(&git_oid_fromstrn) oidFromStrn = nullptr;
+  decltype(&git_commit_lookup) commitLookup = nullptr;
+  decltype(&git_commit_free) commitFree = nullptr;
+  decltype(&git_branch_lookup) branchLookup = nullptr;
+  decltype(&git_reference_lookup) referenceLookup = nullptr;
+  decltype(&git_reference_peel) referencePeel = nullptr;
+  decltype(&git_reference_free) referenceFree = nullptr;
+  decltype(&git_object_free) objectFree = nullptr;
+  decltype(&git_checkout_options_init) checkoutOptionsInit = nullptr;
+  decltype(&git_checkout_tree) checkoutTree = nullptr;
+  decltype(&git_credential_userpass_plaintext_new) credentialUserpassPlaintextNew = nullptr;
+
+  // The process's library, loaded and initialised on the first call (safe from
+  // any thread); nullptr with `error` set when it cannot be loaded.
+  static const Git2Library* get(std::string& error);
+
+  // The text of the last libgit2 error on this thread, or `fallback`.
+  std::string lastError(const char* fallback = "unknown libgit2 error") const;
+};
+
+}  // namespace kovane::git

@@ -1,0 +1,178 @@
+#include "kovane/git/libgit2_client.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "kovane/git/git2_library.hpp"
+#include "kovane/http/certificate_locations.hpp"
+
+namespace kovane::git {
+namespace {
+
+template <class T>
+using Handle = std::unique_ptr<T, void (*)(T*)>;
+
+// What the remote callbacks of one clone or fetch work with.
+struct TransferState {
+  const Git2Library& git;
+  const TransferOptions& options;
+  bool credentialsOffered = false;
+};
+
+int acquireCredential(git_credential** out, const char* /*url*/, const char* /*userFromUrl*/,
+                      unsigned int allowedTypes, void* payload) {
+  auto* state = static_cast<TransferState*>(payload);
+  const auto& credentials = state->options.credentials;
+  if (!credentials || (allowedTypes & GIT_CREDENTIAL_USERPASS_PLAINTEXT) == 0) return GIT_PASSTHROUGH;
+  // The same pair again after a refusal would only be refused again.
+  if (state->credentialsOffered) {
+    state->git.errorSetStr(GIT_ERROR_NET, "the remote repository refused the credentials");
+    return GIT_EAUTH;
+  }
+  state->credentialsOffered = true;
+  return state->git.credentialUserpassPlaintextNew(out, credentials->user.c_str(),
+                                                   credentials->password.c_str());
+}
+
+int writeProgress(const char* text, int length, void* payload) {
+  auto* state = static_cast<TransferState*>(payload);
+  if (state->options.progress && length > 0) state->options.progress(std::string_view(text, length));
+  return 0;
+}
+
+void setUpTransfer(git_fetch_options& fetch, TransferState& state) {
+  fetch.callbacks.credentials = &acquireCredential;
+  fetch.callbacks.sideband_progress = &writeProgress;
+  fetch.callbacks.payload = &state;
+  fetch.proxy_opts.type = GIT_PROXY_AUTO;
+}
+
+bool isFullCommitId(std::string_view id) {
+  return id.size() == GIT_OID_HEXSZ && std::all_of(id.begin(), id.end(), [](char c) {
+           return std::isxdigit(static_cast<unsigned char>(c));
+         });
+}
+
+class LibGit2Repository : public GitRepository {
+ public:
+  LibGit2Repository(const Git2Library& git, git_repository* repository)
+      : git_(git), repository_(repository, git.repositoryFree) {}
+
+  std::string fetch(const std::string& remoteName, const std::vector<std::string>& refspecs,
+                    const TransferOptions& options) override {
+    git_remote* rawRemote = nullptr;
+    if (git_.remoteLookup(&rawRemote, repository_.get(), remoteName.c_str()) < 0) return git_.lastError();
+    Handle<git_remote> remote(rawRemote, git_.remoteFree);
+
+    std::vector<char*> texts;
+    for (const std::string& refspec : refspecs) texts.push_back(const_cast<char*>(refspec.c_str()));
+    git_strarray list{texts.data(), texts.size()};
+
+    git_fetch_options fetchOptions;
+    git_.fetchOptionsInit(&fetchOptions, GIT_FETCH_OPTIONS_VERSION);
+    TransferState state{git_, options};
+    setUpTransfer(fetchOptions, state);
+    if (git_.remoteFetch(remote.get(), &list, &fetchOptions, nullptr) < 0) return git_.lastError();
+    return {};
+  }
+
+  std::optional<std::filesystem::path> workTree(std::string& error) override {
+    const char* folder = git_.repositoryWorkdir(repository_.get());
+    if (folder == nullptr) {
+      error = "the repository has no work tree";
+      return std::nullopt;
+    }
+    return std::filesystem::path(folder);
+  }
+
+  bool hasCommit(std::string_view id) override { return lookUpCommit(id) != nullptr; }
+
+  bool hasLocalBranch(std::string_view name) override {
+    git_reference* raw = nullptr;
+    std::string branch(name);
+    if (git_.branchLookup(&raw, repository_.get(), branch.c_str(), GIT_BRANCH_LOCAL) < 0) return false;
+    Handle<git_reference> reference(raw, git_.referenceFree);
+    return true;
+  }
+
+  std::string checkoutCommit(std::string_view id) override {
+    Handle<git_commit> commit = lookUpCommit(id);
+    if (commit == nullptr) return git_.lastError("no such commit");
+    if (std::string error = checkoutTree(reinterpret_cast<git_object*>(commit.get())); !error.empty())
+      return error;
+    git_oid oid;
+    git_.oidFromStrn(&oid, id.data(), id.size());
+    if (git_.repositorySetHeadDetached(repository_.get(), &oid) < 0) return git_.lastError();
+    return {};
+  }
+
+  std::string checkoutReference(std::string_view referenceName) override {
+    std::string name(referenceName);
+    git_reference* rawReference = nullptr;
+    if (git_.referenceLookup(&rawReference, repository_.get(), name.c_str()) < 0) return git_.lastError();
+    Handle<git_reference> reference(rawReference, git_.referenceFree);
+    git_object* rawTarget = nullptr;
+    if (git_.referencePeel(&rawTarget, reference.get(), GIT_OBJECT_COMMIT) < 0) return git_.lastError();
+    Handle<git_object> target(rawTarget, git_.objectFree);
+    if (std::string error = checkoutTree(target.get()); !error.empty()) return error;
+    if (git_.repositorySetHead(repository_.get(), name.c_str()) < 0) return git_.lastError();
+    return {};
+  }
+
+ private:
+  Handle<git_commit> lookUpCommit(std::string_view id) {
+    Handle<git_commit> none(nullptr, git_.commitFree);
+    git_oid oid;
+    if (!isFullCommitId(id) || git_.oidFromStrn(&oid, id.data(), id.size()) < 0) return none;
+    git_commit* raw = nullptr;
+    if (git_.commitLookup(&raw, repository_.get(), &oid) < 0) return none;
+    return Handle<git_commit>(raw, git_.commitFree);
+  }
+
+  // Updates the work tree to the target's tree, leaving locally changed files alone.
+  std::string checkoutTree(git_object* target) {
+    git_checkout_options options;
+    git_.checkoutOptionsInit(&options, GIT_CHECKOUT_OPTIONS_VERSION);
+    options.checkout_strategy = GIT_CHECKOUT_SAFE;
+    if (git_.checkoutTree(repository_.get(), target, &options) < 0) return git_.lastError();
+    return {};
+  }
+
+  const Git2Library& git_;
+  Handle<git_repository> repository_;
+};
+
+// libgit2 reads no certificate variables itself; the locations are a setting
+// of the whole library.
+std::string trustCertificates(const Git2Library& git, const platform::Environment& environment) {
+  http::CertificateLocations locations = http::chooseCertificateLocations(environment);
+  if (locations.isSystemDefault()) return {};
+  const char* file = locations.file.empty() ? nullptr : locations.file.c_str();
+  const char* folder = locations.folder.empty() ? nullptr : locations.folder.c_str();
+  if (git.opts(GIT_OPT_SET_SSL_CERT_LOCATIONS, file, folder) < 0)
+    return "cannot use the trusted certificates: " + git.lastError();
+  return {};
+}
+
+}  // namespace
+
+CloneResult LibGit2Client::clone(const std::string& url, const std::filesystem::path& folder,
+                                 const TransferOptions& options) {
+  std::string error;
+  const Git2Library* git = Git2Library::get(error);
+  if (git == nullptr) return CloneResult{nullptr, "cannot load libgit2: " + error};
+  if (error = trustCertificates(*git, environment_); !error.empty()) return CloneResult{nullptr, error};
+
+  git_clone_options cloneOptions;
+  git->cloneOptionsInit(&cloneOptions, GIT_CLONE_OPTIONS_VERSION);
+  TransferState state{*git, options};
+  setUpTransfer(cloneOptions.fetch_opts, state);
+
+  git_repository* repository = nullptr;
+  if (git->clone(&repository, url.c_str(), folder.c_str(), &cloneOptions) < 0)
+    return CloneResult{nullptr, git->lastError()};
+  return CloneResult{std::make_unique<LibGit2Repository>(*git, repository), {}};
+}
+
+}  // namespace kovane::git

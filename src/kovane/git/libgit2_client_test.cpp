@@ -1,0 +1,115 @@
+#include "kovane/git/libgit2_client.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/file_text.hpp"
+#include "support/git_repository_builder.hpp"
+#include "support/temp_dir.hpp"
+#include "support/test_context.hpp"
+
+namespace kovane::git {
+namespace {
+
+using testing::readText;
+
+class LibGit2ClientTest : public ::testing::Test {
+ protected:
+  CloneResult cloneStarter(std::string* progress = nullptr) {
+    TransferOptions options;
+    if (progress != nullptr) options.progress = [progress](std::string_view text) { progress->append(text); };
+    return client.clone(starter.builder.fileUrl(), target(), options);
+  }
+  std::filesystem::path target() const { return folder.path() / "nested" / "clone"; }
+
+  testing::StarterRepository starter;
+  testing::FakeEnvironment environment;
+  LibGit2Client client{environment};
+  testing::TempDir folder;
+};
+
+TEST_F(LibGit2ClientTest, CloneCreatesTheFolderAndChecksOutTheDefaultBranch) {
+  CloneResult clone = cloneStarter();
+  ASSERT_TRUE(clone.ok()) << clone.error;
+  EXPECT_EQ(readText(target() / "src" / "version.txt"), "1.2.0\n");
+  EXPECT_EQ(readText(target() / "docs" / "README.md"), "Nested notes\n");
+  EXPECT_FALSE(std::filesystem::exists(target() / "src" / "feature.txt"));
+  auto mode = std::filesystem::status(target() / "gradlew").permissions();
+  EXPECT_NE(mode & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
+  std::string error;
+  auto workTree = clone.repository->workTree(error);
+  ASSERT_TRUE(workTree) << error;
+  EXPECT_TRUE(std::filesystem::equivalent(*workTree, target()));
+}
+
+TEST_F(LibGit2ClientTest, FetchingEveryReferenceMakesRemoteBranchesLocal) {
+  CloneResult clone = cloneStarter();
+  ASSERT_TRUE(clone.ok()) << clone.error;
+  EXPECT_FALSE(clone.repository->hasLocalBranch("feature"));
+  std::string error = clone.repository->fetch("origin", {"refs/*:refs/*", "HEAD:refs/heads/HEAD"}, {});
+  ASSERT_EQ(error, "");
+  EXPECT_TRUE(clone.repository->hasLocalBranch("feature"));
+  EXPECT_TRUE(clone.repository->hasLocalBranch("HEAD"));
+  EXPECT_FALSE(clone.repository->hasLocalBranch("missing"));
+  EXPECT_NE(clone.repository->fetch("upstream", {"refs/*:refs/*"}, {}), "");
+}
+
+TEST_F(LibGit2ClientTest, OnlyAFullIdOfACommitInTheRepositoryNamesACommit) {
+  CloneResult clone = cloneStarter();
+  ASSERT_TRUE(clone.ok()) << clone.error;
+  const std::string id = starter.commits.at("v1.0.0");
+  struct Case {
+    std::string id;
+    bool found;
+  };
+  const Case cases[] = {
+      {id, true},
+      {id.substr(0, 12), false},
+      {std::string(40, 'z'), false},
+      {std::string(40, '0'), false},
+      {"0123456789abcdef0123456789abcdef01234567", false},
+      {id + "0", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(clone.repository->hasCommit(c.id), c.found) << c.id;
+}
+
+TEST_F(LibGit2ClientTest, ChecksOutACommitOrABranchReference) {
+  CloneResult clone = cloneStarter();
+  ASSERT_TRUE(clone.ok()) << clone.error;
+  ASSERT_EQ(clone.repository->fetch("origin", {"refs/*:refs/*"}, {}), "");
+
+  ASSERT_EQ(clone.repository->checkoutCommit(starter.commits.at("v1.0.0")), "");
+  EXPECT_EQ(readText(target() / "src" / "version.txt"), "1.0.0\n");
+  EXPECT_EQ(readText(target() / ".git" / "HEAD"), starter.commits.at("v1.0.0") + "\n");
+
+  ASSERT_EQ(clone.repository->checkoutReference("refs/heads/feature"), "");
+  EXPECT_EQ(readText(target() / "src" / "feature.txt"), "feature\n");
+  EXPECT_EQ(readText(target() / ".git" / "HEAD"), "ref: refs/heads/feature\n");
+
+  EXPECT_NE(clone.repository->checkoutReference("refs/heads/master"), "");
+  EXPECT_EQ(readText(target() / ".git" / "HEAD"), "ref: refs/heads/feature\n");
+}
+
+TEST_F(LibGit2ClientTest, ACheckOutLeavesALocallyChangedFileAlone) {
+  CloneResult clone = cloneStarter();
+  ASSERT_TRUE(clone.ok()) << clone.error;
+  testing::writeText(target() / "src" / "version.txt", "mine\n");
+  EXPECT_NE(clone.repository->checkoutCommit(starter.commits.at("v1.0.0")), "");
+  EXPECT_EQ(readText(target() / "src" / "version.txt"), "mine\n");
+}
+
+TEST_F(LibGit2ClientTest, AMissingRepositoryIsAnError) {
+  CloneResult clone = client.clone("file://" + (folder.path() / "absent.git").string(), target(), {});
+  EXPECT_FALSE(clone.ok());
+  EXPECT_NE(clone.error, "");
+}
+
+TEST_F(LibGit2ClientTest, AnUnreadableCertificateBundleIsAnError) {
+  environment.set("SSL_CERT_FILE", (folder.path() / "absent.pem").string());
+  CloneResult clone = cloneStarter();
+  EXPECT_FALSE(clone.ok());
+  EXPECT_NE(clone.error.find("certificates"), std::string::npos) << clone.error;
+}
+
+}  // namespace
+}  // namespace kovane::git
