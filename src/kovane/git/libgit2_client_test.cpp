@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/git_http_server.hpp"
 #include "support/file_text.hpp"
 #include "support/git_repository_builder.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_certificates.hpp"
 #include "support/test_context.hpp"
 
 namespace kovane::git {
@@ -109,6 +111,74 @@ TEST_F(LibGit2ClientTest, AnUnreadableCertificateBundleIsAnError) {
   CloneResult clone = cloneStarter();
   EXPECT_FALSE(clone.ok());
   EXPECT_NE(clone.error.find("certificates"), std::string::npos) << clone.error;
+}
+
+}  // namespace
+}  // namespace kovane::git
+
+namespace kovane::git {
+namespace {
+
+class LibGit2OverHttpsTest : public ::testing::Test {
+ protected:
+  LibGit2OverHttpsTest() { environment.set("SSL_CERT_FILE", certificates.authorityFile().string()); }
+  CloneResult cloneStarter(const TransferOptions& options = {}) {
+    return client.clone(server.url("starter.git"), folder.path() / "clone", options);
+  }
+
+  testing::StarterRepository starter;
+  testing::TestCertificates certificates;
+  testing::GitHttpServer server{starter.builder.bare().parent_path(), certificates};
+  testing::FakeEnvironment environment;
+  LibGit2Client client{environment};
+  testing::TempDir folder;
+};
+
+TEST_F(LibGit2OverHttpsTest, ClonesAndFetchesOverSmartHttpTrustingTheChosenAuthority) {
+  std::string progress;
+  TransferOptions options;
+  options.progress = [&progress](std::string_view text) { progress.append(text); };
+  CloneResult clone = cloneStarter(options);
+  ASSERT_TRUE(clone.ok()) << clone.error;
+  EXPECT_EQ(readText(folder.path() / "clone" / "src" / "version.txt"), "1.2.0\n");
+  EXPECT_NE(progress, "");
+  EXPECT_EQ(clone.repository->fetch("origin", {"refs/*:refs/*"}, options), "");
+  EXPECT_TRUE(clone.repository->hasLocalBranch("feature"));
+}
+
+TEST_F(LibGit2OverHttpsTest, AServerOutsideTheTrustedAuthoritiesIsRefused) {
+  testing::TestCertificates other;
+  environment.set("SSL_CERT_FILE", std::nullopt);
+  environment.set("CURL_CA_BUNDLE", other.authorityFile().string());
+  CloneResult clone = cloneStarter();
+  EXPECT_FALSE(clone.ok());
+  EXPECT_NE(clone.error.find("certificate"), std::string::npos) << clone.error;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "clone" / "src"));
+}
+
+TEST_F(LibGit2OverHttpsTest, CredentialsAreAnsweredOnlyToTheChallengeAndNeverInTheUrl) {
+  server.requireAuth("dev", "s3cret");
+  struct Case {
+    std::optional<http::BasicAuth> credentials;
+    bool cloned;
+  };
+  const Case cases[] = {{std::nullopt, false},
+                        {http::BasicAuth{"dev", "wrong"}, false},
+                        {http::BasicAuth{"dev", "s3cret"}, true}};
+  int index = 0;
+  for (const Case& c : cases) {
+    TransferOptions options;
+    options.credentials = c.credentials;
+    CloneResult clone =
+        client.clone(server.url("starter.git"), folder.path() / std::to_string(index++), options);
+    EXPECT_EQ(clone.ok(), c.cloned) << clone.error;
+    EXPECT_EQ(clone.error.find("s3cret"), std::string::npos);
+  }
+  for (const auto& seen : server.requests()) {
+    EXPECT_EQ(seen.target.find("s3cret"), std::string::npos) << seen.target;
+    EXPECT_EQ(seen.target.find("dev"), std::string::npos) << seen.target;
+  }
+  EXPECT_EQ(server.requests().front().credentials, "");
 }
 
 }  // namespace
