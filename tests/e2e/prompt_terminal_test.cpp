@@ -9,7 +9,7 @@ namespace {
 using PromptTerminalTest = PromptDriverTest;
 
 TEST_F(PromptTerminalTest, SignalInRawModeRestoresTheTerminalAndEndsTheProcess) {
-  for (int number : {SIGTERM, SIGHUP, SIGINT}) {
+  for (int number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
     auto session = start({"select", "Pick one", "alpha", "beta"});
     ASSERT_TRUE(session->waitFor("beta")) << number;
     ASSERT_FALSE(session->terminalModes().c_lflag & ICANON);
@@ -55,12 +55,15 @@ TEST_F(PromptTerminalTest, SecretLineIsNotEchoed) {
   expectModesRestored(*session);
 }
 
-TEST_F(PromptTerminalTest, InterruptKeyDuringASecretLineRestoresEcho) {
-  auto session = start({"secret", "Password"});
-  ASSERT_TRUE(session->waitForError("Password: "));
-  session->send("hun\x03");
-  EXPECT_EQ(session->wait(), 128 + SIGINT);
-  expectModesRestored(*session);
+TEST_F(PromptTerminalTest, InterruptAndQuitKeysDuringASecretLineRestoreEcho) {
+  for (const auto& [key, number] :
+       std::vector<std::pair<std::string, int>>{{"\x03", SIGINT}, {"\x1c", SIGQUIT}}) {
+    auto session = start({"secret", "Password"});
+    ASSERT_TRUE(session->waitForError("Password: "));
+    session->send("hun" + key);
+    EXPECT_EQ(session->wait(), 128 + number) << number;
+    expectModesRestored(*session);
+  }
 }
 
 TEST_F(PromptTerminalTest, PlainLineReaderEndsAtTheEndOfInput) {

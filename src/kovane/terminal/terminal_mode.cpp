@@ -8,7 +8,7 @@
 namespace kovane::terminal {
 namespace {
 
-constexpr std::array<int, 3> restoringSignals{SIGINT, SIGTERM, SIGHUP};
+constexpr std::array<int, 4> restoringSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr char showCursor[] = "\x1b[?25h";
 
 // What a signal handler needs, set before the handlers are installed and read

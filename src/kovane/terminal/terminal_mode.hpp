@@ -6,7 +6,7 @@ namespace kovane::terminal {
 
 // Holds a terminal in a changed mode (raw keys, or no echo) and puts the saved
 // mode back when it goes out of scope, however the scope is left: a return, an
-// exception such as ProcessExit, or a SIGINT, SIGTERM or SIGHUP that arrives
+// exception such as ProcessExit, or a SIGINT, SIGTERM, SIGHUP or SIGQUIT that arrives
 // meanwhile. For such a signal the handler restores the saved mode (and shows
 // the cursor again if it was hidden), puts back the handler that was in force
 // before and raises the signal again, so the process ends as it would have.
