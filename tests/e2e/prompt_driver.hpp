@@ -36,14 +36,11 @@ class PromptDriverTest : public ::testing::Test {
   }
 
   // Types `keys` one at a time, as a person would, waiting after each for the
-  // redraw it causes. An Esc is acted on when the key after it arrives.
+  // redraw it causes (for a lone Esc, once no sequence has followed it).
   static void typeKeys(PtySession& session, const std::vector<std::string>& keys) {
-    int pendingRedraws = 0;
     for (const std::string& key : keys) {
       session.send(key);
-      ++pendingRedraws;
-      if (key == "\x1b") continue;
-      for (; pendingRedraws > 0; --pendingRedraws) ASSERT_TRUE(session.waitFor("\x1b[J")) << session.output();
+      ASSERT_TRUE(session.waitFor("\x1b[J")) << session.output();
     }
   }
 

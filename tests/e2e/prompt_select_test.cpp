@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "e2e/prompt_driver.hpp"
 
 namespace kovane::testing {
@@ -71,6 +74,18 @@ TEST_F(SelectPromptTest, KeysAsTheTerminalSendsThem) {
     EXPECT_TRUE(session->output().ends_with(answered("Pick one", c.answer) + showCursor)) << c.name;
     expectModesRestored(*session);
   }
+}
+
+TEST_F(SelectPromptTest, AnEscTypedAloneIsTheEscKeyAndTheKeysAfterItAreKept) {
+  auto session = start({"select", "Tree", "Oak", "Olive"});
+  ASSERT_TRUE(session->waitFor("Olive"));
+  for (const char* key : {"\x1b", "O", "l"}) {
+    session->send(key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  session->send("\r");
+  EXPECT_EQ(session->wait(), 0);
+  EXPECT_EQ(session->error(), "answer: Olive\n");
 }
 
 TEST_F(SelectPromptTest, EnterLineFeedAndCtrlDAccept) {

@@ -34,6 +34,11 @@ std::optional<unsigned char> KeyDecoder::readByte() {
   return terminal_.readByte();
 }
 
+std::optional<unsigned char> KeyDecoder::readSequenceByte() {
+  if (!pending_.empty()) return readByte();
+  return terminal_.readByteWithin(escapeDelay);
+}
+
 std::optional<Key> KeyDecoder::next() {
   auto byte = readByte();
   if (!byte) return std::nullopt;
@@ -43,13 +48,13 @@ std::optional<Key> KeyDecoder::next() {
 }
 
 Key KeyDecoder::afterEscape() {
-  auto introducer = readByte();
+  auto introducer = readSequenceByte();
   if (!introducer) return Key::of(Key::Kind::Escape);
   if (*introducer != '[' && *introducer != 'O') {
     pending_.insert(pending_.begin(), static_cast<char>(*introducer));
     return Key::of(Key::Kind::Escape);
   }
-  auto final = readByte();
+  auto final = readSequenceByte();
   if (!final) {
     pending_.insert(pending_.begin(), static_cast<char>(*introducer));
     return Key::of(Key::Kind::Escape);
@@ -70,7 +75,7 @@ Key KeyDecoder::afterEscape() {
   if (*introducer == '[' && parameter) {
     // Home, End, Delete, function keys: ESC [ parameters, then a final byte.
     for (std::size_t length = 0; length < longestSequence; ++length) {
-      auto more = readByte();
+      auto more = readSequenceByte();
       if (!more || (*more >= 0x40 && *more <= 0x7E)) break;
     }
     return Key::of(Key::Kind::OtherSequence);

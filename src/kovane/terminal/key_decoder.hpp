@@ -40,13 +40,16 @@ struct Key {
 };
 
 // Turns the bytes of standard input in raw mode into keys. Arrows come as
-// ESC [ A/B/C/D or ESC O A/B/C/D. A lone Esc is told apart from a sequence by
-// the byte after it, without any timing: a byte that cannot continue a
+// ESC [ A/B/C/D or ESC O A/B/C/D, their bytes together, as a terminal sends
+// them. After an Esc each further byte of a sequence must follow within
+// `escapeDelay`, as line editors have it; otherwise the Esc is a key of its own
+// and what is typed later begins the next key. A byte that cannot continue a
 // sequence is kept and read as the next key, so "Esc j" typed quickly is the
-// Esc key followed by j. An Esc on its own is therefore acted on when the next
-// key arrives, which nobody sees, as Esc changes nothing on the screen.
+// Esc key followed by j.
 class KeyDecoder {
  public:
+  static constexpr std::chrono::milliseconds escapeDelay{50};
+
   explicit KeyDecoder(Terminal& terminal) : terminal_(terminal) {}
 
   // The next key; nullopt at the end of input.
@@ -54,6 +57,8 @@ class KeyDecoder {
 
  private:
   std::optional<unsigned char> readByte();
+  // The next byte of an escape sequence, if it follows soon enough.
+  std::optional<unsigned char> readSequenceByte();
   Key afterEscape();
   Key character(unsigned char lead);
 

@@ -1,5 +1,6 @@
 #include "kovane/terminal/process_terminal.hpp"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -133,6 +134,16 @@ std::optional<unsigned char> ProcessTerminal::readByte() {
     }
   }
   return static_cast<unsigned char>(inBuffer_[inPosition_++]);
+}
+
+std::optional<unsigned char> ProcessTerminal::readByteWithin(std::chrono::milliseconds limit) {
+  flush();
+  if (inPosition_ < inBuffer_.size() || inEnded_) return readByte();
+  pollfd input{.fd = descriptor(Stream::In), .events = POLLIN, .revents = 0};
+  int ready = ::poll(&input, 1, static_cast<int>(limit.count()));
+  // A signal that cuts the wait short counts as no byte: the caller reads on anyway.
+  if (ready <= 0) return std::nullopt;
+  return readByte();
 }
 
 std::optional<std::string> ProcessTerminal::readLine() {

@@ -34,6 +34,7 @@ class ProcessTerminal : public Terminal {
   std::unique_ptr<RawMode> enterRawMode() override;
   std::unique_ptr<RawMode> enterRawModeShowingCursor() override;
   std::optional<unsigned char> readByte() override;
+  std::optional<unsigned char> readByteWithin(std::chrono::milliseconds limit) override;
 
  private:
   std::unique_ptr<RawMode> enterRawMode(bool hideCursor);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -53,6 +54,12 @@ class Terminal {
   virtual std::unique_ptr<RawMode> enterRawModeShowingCursor() { return enterRawMode(); }
   // One byte of standard input; nullopt at end of input.
   virtual std::optional<unsigned char> readByte() = 0;
+  // One byte of standard input if it arrives within `limit`; nullopt when none
+  // does, or at end of input. This default suits input that is all at hand.
+  virtual std::optional<unsigned char> readByteWithin(std::chrono::milliseconds limit) {
+    (void)limit;
+    return readByte();
+  }
 };
 
 }  // namespace kovane::terminal
