@@ -88,6 +88,22 @@ TEST_F(SelectPromptTest, AnEscTypedAloneIsTheEscKeyAndTheKeysAfterItAreKept) {
   EXPECT_EQ(session->error(), "answer: Olive\n");
 }
 
+TEST_F(SelectPromptTest, TheFilterIgnoresLetterCaseInEveryScript) {
+  struct Case {
+    std::string typed;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {{"ä", "Ärger"}, {"É", "été"}, {"ΣΟΦ", "σοφός"}, {"STRAẞE", "straße"}};
+  for (const Case& c : cases) {
+    auto session = start({"select", "Word", "Oak", "Ärger", "été", "σοφός", "straße"});
+    ASSERT_TRUE(session->waitFor("straße"));
+    typeKeys(*session, {c.typed});
+    session->send("\r");
+    EXPECT_EQ(session->wait(), 0) << c.typed;
+    EXPECT_EQ(session->error(), "answer: " + c.answer + "\n") << c.typed;
+  }
+}
+
 TEST_F(SelectPromptTest, EnterLineFeedAndCtrlDAccept) {
   for (const char* accept : {"\r", "\n", "\x04"}) {
     auto session = startGreek();

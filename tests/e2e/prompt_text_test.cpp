@@ -120,5 +120,30 @@ TEST_F(TextPromptTest, BoolRefusesOtherAnswers) {
   EXPECT_EQ(session->error(), "answer: true\n");
 }
 
+TEST_F(TextPromptTest, ARefusedAnswerShowsItsInvisibleCharactersEscaped) {
+  struct Case {
+    std::string typed;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"y\u00a0", "y\\u00a0"},              // no-break space
+      {"\u200byes", "\\u200byes"},          // zero-width space
+      {"\ufeffno", "\\ufeffno"},            // byte order mark
+      {"n\u00ado", "n\\u00ado"},            // soft hyphen
+      {"no\u2028", "no\\u2028"},            // line separator
+      {"ja \U000e0001", "ja \\U000e0001"},  // a tag character
+      {"oui é", "oui é"},
+  };
+  for (const Case& c : cases) {
+    auto session = start({"bool", "Go on?"});
+    ASSERT_TRUE(session->waitFor("(y/N) "));
+    session->send(c.typed + "\r");
+    ASSERT_TRUE(session->waitFor(errorLine("\"" + c.shown + "\" is not a valid answer, please try again.")))
+        << c.shown << ": " << session->output();
+    session->send("\x03");
+    EXPECT_EQ(session->wait(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace kovane::testing

@@ -225,11 +225,14 @@ TEST_F(SnapshotCommand, DeleteByNameOffersTheSnapshots) {
 
 TEST_F(SnapshotCommand, DeleteByDateAsksWithTodaysDateAsTheExample) {
   std::string today = commands::snapshot::FormatBeforeDateExample(std::chrono::system_clock::now());
-  RunResult result = runner.run({"snapshot", "delete"}, "D\n\n31 Feb 19\n 5 Mar 19\n5 Mar 19\n");
+  // A line of no-break and em spaces is as empty as an empty one.
+  RunResult result =
+      runner.run({"snapshot", "delete"}, "D\n\n\u00a0\u2003\n31 Feb 19\n 5 Mar 19\n5 Mar 19\n");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(bodySentTo("/repo/snapshot/delete"), "{\"before\":\"2019-03-05T00:00:00Z\"}\n");
   EXPECT_EQ(withoutSpinnerFrames(result.err),
             "Select by [N]ame or by [D]ate? Enter date in the format " + today +
+                ": Before date can not be empty. Format " + today +
                 ": Before date can not be empty. Format " + today +
                 ": Not a valid date: Not a valid date: \rDeleting snapshot(s)...2 Deleted\n" +
                 deletedS1AndS2);

@@ -2,17 +2,9 @@
 
 #include <algorithm>
 
+#include "kovane/util/unicode.hpp"
+
 namespace kovane::prompt {
-namespace {
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool containsIgnoringCase(std::string_view text, std::string_view part) {
-  auto equal = [](char a, char b) { return lowerAscii(a) == lowerAscii(b); };
-  return std::search(text.begin(), text.end(), part.begin(), part.end(), equal) != text.end();
-}
-
-}  // namespace
 
 SelectionState::SelectionState(std::vector<std::string> options, std::string defaultText, int pageSize)
     : options_(std::move(options)),
@@ -97,7 +89,7 @@ void SelectionState::changeFilter(std::string filter) {
   filter_ = std::move(filter);
   filtered_.clear();
   for (std::size_t index = 0; index < options_.size(); ++index) {
-    if (containsIgnoringCase(options_[index], filter_)) filtered_.push_back(index);
+    if (util::ContainsIgnoringCase(options_[index], filter_)) filtered_.push_back(index);
   }
   if (highlight_ >= filtered_.size()) highlight_ = filtered_.empty() ? 0 : filtered_.size() - 1;
 }

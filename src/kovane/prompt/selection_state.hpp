@@ -33,7 +33,7 @@ class SelectionState {
   bool defaultMarked() const { return defaultMarked_; }
   // Position of the highlight in the filtered list.
   std::size_t highlight() const { return highlight_; }
-  // Options that contain the filter, ignoring ASCII letter case, in their order.
+  // Options that contain the filter, ignoring letter case, in their order.
   std::vector<std::string> filtered() const;
   Page page() const;
   // The answer on accepting now.

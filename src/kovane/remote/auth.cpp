@@ -3,27 +3,19 @@
 #include <algorithm>
 
 #include "kovane/terminal/console.hpp"
+#include "kovane/util/text.hpp"
 
 namespace kovane::remote {
-namespace {
-
-bool isBlank(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-  });
-}
-
-}  // namespace
 
 bool isValidAuthToken(const std::string& token) {
-  return !isBlank(token) && std::count(token.begin(), token.end(), ':') == 1;
+  return !util::IsBlank(token) && std::count(token.begin(), token.end(), ':') == 1;
 }
 
 Credentials EnsureAuth(context::Context& context, std::string token, std::string_view answeredBy) {
   std::string accepted = terminal::PromptUntilTrueSecret(
       context, std::move(token),
       [](const std::string& current, std::uint8_t attempt) -> std::string {
-        if (!isBlank(current)) {
+        if (!util::IsBlank(current)) {
           if (isValidAuthToken(current)) return {};
           return "Authentication token must have the format <user>:<password>: ";
         }

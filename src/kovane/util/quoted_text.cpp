@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "kovane/util/unicode.hpp"
 #include "kovane/util/utf8.hpp"
 
 namespace kovane::util {
@@ -67,8 +68,10 @@ std::string quotedText(std::string_view text) {
       default:
         if (codePoint < 0x20 || codePoint == 0x7F) {
           result += fmt::format("\\x{:02x}", static_cast<unsigned>(codePoint));
-        } else if (codePoint >= 0x80 && codePoint < 0xA0) {
-          result += fmt::format("\\u{:04x}", static_cast<unsigned>(codePoint));
+        } else if (!IsPrintable(codePoint)) {
+          // Invisible or look-alike characters (no-break space, zero-width space, BOM) show as their code.
+          result += codePoint < 0x10000 ? fmt::format("\\u{:04x}", static_cast<unsigned>(codePoint))
+                                        : fmt::format("\\U{:08x}", static_cast<unsigned>(codePoint));
         } else {
           result.append(text.substr(position, length));
         }

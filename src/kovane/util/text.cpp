@@ -1,13 +1,30 @@
 #include "kovane/util/text.hpp"
 
+#include "kovane/util/unicode.hpp"
+#include "kovane/util/utf8.hpp"
+
 namespace kovane::util {
 
 std::string_view TrimSpace(std::string_view text) {
-  constexpr std::string_view space = " \t\n\v\f\r";
-  std::size_t first = text.find_first_not_of(space);
+  // The text from its first character that is not white space to the end of its last such character.
+  std::size_t first = std::string_view::npos;
+  std::size_t end = 0;
+  std::size_t position = 0;
+  while (position < text.size()) {
+    auto byte = static_cast<unsigned char>(text[position]);
+    unsigned code = byte;
+    std::size_t length = byte < 0x80 ? 1 : utf8SequenceLength(text, position, code);
+    // A byte that is not UTF-8 is content.
+    bool space = length != 0 && IsWhiteSpace(code);
+    if (length == 0) length = 1;
+    if (!space) {
+      if (first == std::string_view::npos) first = position;
+      end = position + length;
+    }
+    position += length;
+  }
   if (first == std::string_view::npos) return {};
-  std::size_t last = text.find_last_not_of(space);
-  return text.substr(first, last - first + 1);
+  return text.substr(first, end - first);
 }
 
 std::vector<std::string> SplitAll(std::string_view text, char separator) {

@@ -6,8 +6,8 @@
 
 namespace kovane::util {
 
-// The value without the ASCII white space (blank, tab, line ends, vertical tab,
-// form feed) at either end.
+// The value without the Unicode white space (blanks, tabs, line ends, the
+// no-break and ideographic spaces, ...) at either end.
 std::string_view TrimSpace(std::string_view text);
 inline bool IsBlank(std::string_view text) { return TrimSpace(text).empty(); }
 

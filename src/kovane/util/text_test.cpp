@@ -6,10 +6,22 @@ namespace kovane::util {
 namespace {
 
 TEST(TrimSpace, RemovesWhiteSpaceAtBothEndsOnly) {
-  EXPECT_EQ(TrimSpace(" \t a b \r\n"), "a b");
-  EXPECT_EQ(TrimSpace("\v\f"), "");
-  EXPECT_EQ(TrimSpace(""), "");
-  EXPECT_TRUE(IsBlank(" \t"));
+  struct Case {
+    std::string text;
+    std::string trimmed;
+  };
+  const std::vector<Case> cases = {
+      {" \t a b \r\n", "a b"},
+      {"\v\f", ""},
+      {"", ""},
+      {"\u00a0\u2003x\u00a0y\u3000\u2029", "x\u00a0y"},  // no-break, em, ideographic, paragraph
+      {"\u0085\u1680\u202f\u205f", ""},
+      {"\u200bx\ufeff", "\u200bx\ufeff"},  // zero-width space and BOM are not white space
+      {" \xa0 ", "\xa0"},                  // a lone byte that is not UTF-8 is content
+      {" ä ", "ä"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TrimSpace(c.text), c.trimmed) << c.text;
+  EXPECT_TRUE(IsBlank(" \t\u00a0"));
   EXPECT_FALSE(IsBlank(" x "));
 }
 

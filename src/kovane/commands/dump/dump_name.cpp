@@ -7,6 +7,7 @@
 #include "kovane/prompt/prompts.hpp"
 #include "kovane/store/store.hpp"
 #include "kovane/terminal/console.hpp"
+#include "kovane/util/text.hpp"
 
 namespace kovane::commands::dump {
 namespace {
@@ -17,12 +18,6 @@ std::string lowered(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
   return text;
-}
-
-bool isBlank(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-  });
 }
 
 }  // namespace
@@ -55,7 +50,7 @@ std::string ensureNameFlag(context::Context& context, const std::string& name, b
       context, name,
       [&](const std::string& value, std::uint8_t attempt) -> std::string {
         bool exists = false;
-        if (!isBlank(value)) {
+        if (!util::IsBlank(value)) {
           if (!isValidDumpName(value)) {
             return "Dump name '" + value + "' is not valid. Use letters, digits and underscore (_) only: ";
           }
