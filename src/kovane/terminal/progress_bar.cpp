@@ -49,7 +49,7 @@ std::string ProgressBar::render(std::string_view prefix, std::int64_t value, std
 
 void ProgressBar::draw() {
   std::lock_guard lock(drawMutex_);
-  terminal_.write(Stream::Out, render(prefix_, value_.load(), total_, terminal_.width(Stream::Out)));
+  terminal_.write(Stream::Out, render(prefix_, value_.load(), total_.load(), terminal_.width(Stream::Out)));
 }
 
 void ProgressBar::start() {

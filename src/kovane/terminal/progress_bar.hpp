@@ -29,6 +29,8 @@ class ProgressBar {
 
   void start();
   void setValue(std::int64_t value) { value_.store(value); }
+  // For a whole that becomes known only at the end (0 or less: not known).
+  void setTotal(std::int64_t total) { total_.store(total); }
   std::int64_t value() const { return value_.load(); }
   // Stops the redraw thread, draws once more and ends the line.
   void finish();
@@ -42,7 +44,7 @@ class ProgressBar {
 
   Terminal& terminal_;
   std::string prefix_;
-  std::int64_t total_;
+  std::atomic<std::int64_t> total_;
   std::chrono::milliseconds interval_;
   std::atomic<std::int64_t> value_{0};
   std::mutex drawMutex_;

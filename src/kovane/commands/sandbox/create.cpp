@@ -1,5 +1,7 @@
 #include "kovane/commands/sandbox/create.hpp"
 
+#include "kovane/store/sandbox_creation.hpp"
+
 namespace kovane::commands::sandbox {
 
 CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed) {
@@ -9,7 +11,9 @@ CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runCreate(context::Context&, const CreateOptions&) {}
+void runCreate(context::Context& context, const CreateOptions& options) {
+  store::SandboxCreateWizard(context, options.name, options.version, true);
+}
 
 cli::Command createCommand() {
   return {

@@ -1,0 +1,123 @@
+#include "kovane/store/distro.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "kovane/archive/unzip.hpp"
+#include "kovane/files/remove_tree.hpp"
+#include "kovane/files/temporary_folder.hpp"
+#include "kovane/platform/os.hpp"
+#include "kovane/platform/os_error.hpp"
+#include "kovane/prompt/prompts.hpp"
+#include "kovane/store/distro_download.hpp"
+#include "kovane/store/distro_name.hpp"
+#include "kovane/store/distros_lock.hpp"
+#include "kovane/store/store.hpp"
+#include "kovane/terminal/console.hpp"
+
+namespace kovane::store {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* installFailure = "Could not install distro: ";
+// Not a long distribution name, so that a killed run's leftover is a stray entry.
+constexpr const char* unpackingPrefix = ".unpacking-";
+
+// The first step of an entry name: its top folder ("./" steps aside).
+std::string topFolderOf(const std::string& name) {
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = name.find('/', start);
+    std::string step = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!step.empty() && step != ".") return step;
+    if (end == std::string::npos) return {};
+    start = end + 1;
+  }
+}
+
+// The downloaded archive is only a step on the way: an extraction that fails
+// leaves no archive behind either.
+struct DownloadedArchive {
+  fs::path path;
+  bool removed = false;
+  ~DownloadedArchive() {
+    if (!removed) ::unlink(path.c_str());
+  }
+};
+
+fs::path distroFolder(context::Context& context, const std::string& distro) {
+  return getDistrosDir(context) /
+         formatDistroVersion(parseDistroVersion(distro, true), platform::GetCurrentOs(), false);
+}
+
+}  // namespace
+
+EnsuredDistro EnsureDistroExists(context::Context& context, const std::string& distro) {
+  const std::string version = parseDistroVersion(distro, true);
+  DistrosLock lock(context);
+  for (const std::string& name : listDistros(context)) {
+    if (parseDistroVersion(name, false) == version) return {getDistrosDir(context) / name, false};
+  }
+  DownloadedArchive archive{downloadDistro(context, platform::GetCurrentOs(), version)};
+  fs::path folder = unzipDistro(context, archive.path);
+  archive.removed = true;
+  if (::unlink(archive.path.c_str()) != 0 && errno != ENOENT) {
+    terminal::Warn(context, platform::osError("remove", archive.path, errno),
+                   "Could not delete distro zip file: ");
+  }
+  return {folder, true};
+}
+
+fs::path unzipDistro(context::Context& context, const fs::path& archive) {
+  context.err("Unzipping distro...");
+  const fs::path distros = archive.parent_path();
+  std::string error;
+  auto unpacking = files::TemporaryFolder::create(distros, unpackingPrefix, error);
+  if (!unpacking) terminal::Fatal(context, error, installFailure);
+
+  std::vector<std::string> names = archive::Unzip(context, archive, unpacking->path());
+  if (names.empty()) terminal::Fatal(context, "the archive holds no entries", installFailure);
+  // A folder of another name would be deleted by the next listing, or not be
+  // found for its version, and every later command would download it again.
+  const std::string top = topFolderOf(names.front());
+  const std::string version = parseDistroVersion(archive.stem().string(), false);
+  if (version.empty() || parseDistroVersion(top, false) != version) {
+    terminal::Fatal(
+        context, fmt::format("the archive's top folder '{}' is no distribution of version {}", top, version),
+        installFailure);
+  }
+  const fs::path unpacked = unpacking->path() / top;
+  struct stat status {};
+  if (::lstat(unpacked.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    terminal::Fatal(context, fmt::format("the archive's top entry '{}' is no folder", top), installFailure);
+  }
+  const fs::path folder = distros / top;
+  if (::rename(unpacked.c_str(), folder.c_str()) != 0) {
+    terminal::Fatal(context, platform::osError("rename", folder, errno), installFailure);
+  }
+  context.err("Done\n");
+  return folder;
+}
+
+void deleteDistro(context::Context& context, const std::string& distro) {
+  DistrosLock lock(context);
+  std::string failure = files::RemoveTree(distroFolder(context, distro));
+  terminal::Warn(context, failure, fmt::format("Could not delete distro '{}' folder: ", distro));
+}
+
+bool acceptToDeleteDistro(context::Context& context, const std::string& distro) {
+  return prompt::PromptBool(
+      context, fmt::format("Distro '{}' is not used any more. Do you want to delete it ?", distro), true);
+}
+
+fs::path GetDistroJdkPath(context::Context& context, const std::string& distro) {
+  return distroFolder(context, distro) / "jdk";
+}
+
+}  // namespace kovane::store

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "kovane/context/context.hpp"
+
+// Distributions in the distributions folder: making one present (downloaded
+// and unpacked when missing), deleting one, and the path of its Java runtime.
+namespace kovane::store {
+
+struct EnsuredDistro {
+  std::filesystem::path Path{};
+  bool Downloaded = false;  // by this very call
+};
+
+// The distribution folder for the version of the short name `distro`,
+// downloaded and unpacked when no folder of that version is present. Tool
+// processes take turns (DistrosLock): a second one waits, then finds the
+// distribution present. Any failure ends the process and leaves no folder that
+// counts as a distribution.
+EnsuredDistro EnsureDistroExists(context::Context& context, const std::string& distro);
+
+// Unpacks the archive `distributions/<long name>.zip` into a temporary folder
+// beside the distributions (a stray entry, so a killed run's leftover goes at
+// the next listing) and moves its top folder into place; returns that path.
+// The top folder is the first step of the first entry's name and must be the
+// long name of the archive's own version; otherwise, as on any failure of the
+// extraction, the process ends and nothing is installed. The caller holds the
+// DistrosLock.
+std::filesystem::path unzipDistro(context::Context& context, const std::filesystem::path& archive);
+
+// Deletes the folder of the short name's version (never through a symbolic
+// link); a failure is a warning.
+void deleteDistro(context::Context& context, const std::string& distro);
+bool acceptToDeleteDistro(context::Context& context, const std::string& distro);
+
+// distributions/<long name of the running machine's flavour and the short
+// name's version>/jdk; nothing is tested.
+std::filesystem::path GetDistroJdkPath(context::Context& context, const std::string& distro);
+
+}  // namespace kovane::store

@@ -1,0 +1,99 @@
+#include "kovane/store/distro_versions.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include <fmt/format.h>
+
+#include "kovane/platform/os.hpp"
+#include "kovane/prompt/prompts.hpp"
+#include "kovane/remote/response.hpp"
+#include "kovane/remote/settings.hpp"
+#include "kovane/store/artifact_request.hpp"
+#include "kovane/store/distro_name.hpp"
+#include "kovane/store/semantic_version.hpp"
+#include "kovane/terminal/console.hpp"
+#include "kovane/util/index_of.hpp"
+#include "kovane/util/text.hpp"
+
+namespace kovane::store {
+namespace {
+
+constexpr int versionsPerPage = 10;
+
+bool isSnapshot(const SemanticVersion& version) {
+  std::string upper = version.PreRelease;
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return upper == "SNAPSHOT";
+}
+
+}  // namespace
+
+std::string versionSearchUrl(context::Context& context, std::string_view os) {
+  return fmt::format("{}/api/search/versions?g=com.kovane.zolt&a=kovane-zolt-{}-sdk",
+                     remote::ArtifactsUrl(context.environment), os);
+}
+
+std::vector<VersionResult> getAllVersions(context::Context& context, std::string_view os) {
+  http::HttpRequest request = artifactRequest(context, versionSearchUrl(context, os),
+                                              "Could not load latest version for os: " + std::string(os));
+  auto answer = remote::FetchRecord<VersionsResult>(context, request, "Loading");
+  std::vector<VersionResult> kept;
+  for (VersionResult& entry : answer.Results.value_or(std::vector<VersionResult>{})) {
+    auto version = ParseSemanticVersion(entry.Version);
+    if (!version) {
+      terminal::Warn(context, invalidSemanticVersion, "Could not parse distro version: " + entry.Version);
+      continue;
+    }
+    if (isSnapshot(*version)) continue;
+    kept.push_back(std::move(entry));
+  }
+  return kept;
+}
+
+std::string findLatestVersion(context::Context& context, const std::vector<VersionResult>& list) {
+  std::optional<SemanticVersion> best;
+  for (const VersionResult& entry : list) {
+    auto version = ParseSemanticVersion(entry.Version);
+    if (!version) {
+      terminal::Warn(context, invalidSemanticVersion,
+                     "Could not parse remote distro version: " + entry.Version);
+      continue;
+    }
+    if (!best || ComparePrecedence(*best, *version) < 0) best = std::move(version);
+  }
+  return best ? CanonicalText(*best) : std::string{};
+}
+
+std::string ensureVersionCorrect(context::Context& context, const std::string& requested) {
+  std::optional<SemanticVersion> wanted;
+  if (!util::IsBlank(requested)) {
+    wanted = ParseSemanticVersion(requested);
+    if (!wanted) context.err(fmt::format("'{}' is not a valid distro version.", requested));
+  }
+  const std::string os = platform::GetCurrentOs();
+  std::vector<VersionResult> versions = getAllVersions(context, os);
+  std::vector<std::string> options;
+  options.reserve(versions.size());
+  for (const VersionResult& entry : versions) options.push_back(formatDistroVersion(entry.Version, os, true));
+
+  if (wanted) {
+    std::string canonical = CanonicalText(*wanted);
+    if (std::any_of(versions.begin(), versions.end(),
+                    [&](const VersionResult& entry) { return entry.Version == canonical; })) {
+      return canonical;
+    }
+  }
+  std::string preselected = formatDistroVersion(findLatestVersion(context, versions), os, true);
+  // The latest version listed in a form that is not canonical has no option of
+  // its canonical name: the first option is preselected, and an accepted
+  // preselection must then give that option rather than an unlisted version.
+  if (util::IndexOf(preselected, options) < 0 && !options.empty()) preselected = options.front();
+  prompt::Selection selection =
+      prompt::PromptSelect(context, "Kovane Zolt distribution:", options, preselected, versionsPerPage);
+  if (!selection.ok()) terminal::Fatal(context, selection.error, "Distribution select error: ");
+  return parseDistroVersion(selection.choice, true);
+}
+
+}  // namespace kovane::store

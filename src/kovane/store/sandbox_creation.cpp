@@ -1,0 +1,142 @@
+#include "kovane/store/sandbox_creation.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "kovane/files/copy_tree.hpp"
+#include "kovane/files/remove_tree.hpp"
+#include "kovane/files/temporary_folder.hpp"
+#include "kovane/platform/os.hpp"
+#include "kovane/platform/os_error.hpp"
+#include "kovane/prompt/prompts.hpp"
+#include "kovane/store/distro.hpp"
+#include "kovane/store/distro_name.hpp"
+#include "kovane/store/distro_versions.hpp"
+#include "kovane/terminal/console.hpp"
+#include "kovane/util/index_of.hpp"
+#include "kovane/util/text.hpp"
+
+namespace kovane::store {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* copyFailure = "Could not copy home folder from distro: ";
+constexpr std::string_view partialHomePrefix = ".home-";
+constexpr int lastDefaultNumber = 999;
+
+bool nameTaken(const std::string& name, const std::vector<Sandbox>& sandboxes) {
+  return std::any_of(sandboxes.begin(), sandboxes.end(),
+                     [&](const Sandbox& sandbox) { return sandbox.Name == name; });
+}
+
+// Copies left behind by a killed run.
+void removePartialHomes(const fs::path& folder) {
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator();
+       it.increment(error)) {
+    if (it->path().filename().string().starts_with(partialHomePrefix)) files::RemoveTree(it->path());
+  }
+}
+
+}  // namespace
+
+EnsuredSandbox EnsureSandboxExists(context::Context& context, std::string_view firstArgument,
+                                   std::string_view noneMessage, std::string_view selectMessage,
+                                   bool announce) {
+  std::vector<Sandbox> sandboxes = listSandboxes(context);
+  if (!sandboxes.empty()) {
+    for (const Sandbox& sandbox : sandboxes) {
+      if (!firstArgument.empty() && sandbox.Name == firstArgument) return {sandbox, false};
+    }
+    std::vector<std::string> options{std::string(createNewSandboxOption)};
+    for (const Sandbox& sandbox : sandboxes)
+      options.push_back(fmt::format("{} ( {} )", sandbox.Name, sandbox.Distro));
+    prompt::Selection selection = prompt::PromptSelect(context, selectMessage, options, options[1]);
+    if (!selection.ok()) terminal::Fatal(context, selection.error, "Select failed: ");
+    if (selection.choice != createNewSandboxOption) {
+      std::ptrdiff_t position = util::IndexOf(selection.choice, options);
+      if (position < 1) terminal::Fatal(context, "no such option: " + selection.choice, "Select failed: ");
+      return {sandboxes[static_cast<std::size_t>(position - 1)], false};
+    }
+  } else if (!prompt::PromptBool(context, noneMessage, true)) {
+    return {std::nullopt, false};
+  }
+  return {SandboxCreateWizard(context, "", "", announce), true};
+}
+
+Sandbox SandboxCreateWizard(context::Context& context, const std::string& name, const std::string& version,
+                            bool announce) {
+  std::string settledName = ensureUniqueNameArg(context, name);
+  std::string settledVersion = ensureVersionCorrect(context, version);
+  Sandbox sandbox = createSandbox(context, settledName, settledVersion);
+  EnsuredDistro distro = EnsureDistroExists(context, sandbox.Distro);
+  CopyHomeFolder(context, distro.Path, sandbox.Name);
+  if (announce) {
+    context.err(fmt::format("\nSandbox '{}' created with distro '{}'.\n", sandbox.Name, sandbox.Distro));
+  }
+  return sandbox;
+}
+
+std::optional<std::string> validateNewSandboxName(const std::string& answer,
+                                                  const std::vector<Sandbox>& sandboxes) {
+  if (util::TrimSpace(answer).size() < 3) return "Sandbox name must be at least 3 characters long";
+  // Such a name would reach outside the sandboxes folder or name no folder at all.
+  if (!isSandboxName(answer)) return "Sandbox name must not contain '/' or a NUL character";
+  if (nameTaken(answer, sandboxes)) return fmt::format("Sandbox with name '{}' already exists: ", answer);
+  return std::nullopt;
+}
+
+std::string ensureUniqueNameArg(context::Context& context, const std::string& name) {
+  std::vector<Sandbox> sandboxes = listSandboxes(context);
+  auto validator = [&](const std::string& answer) { return validateNewSandboxName(answer, sandboxes); };
+  std::string answer =
+      prompt::PromptString(context, "Sandbox name", name, getFirstValidSandboxName(sandboxes), validator);
+  // An abandoned question hands back the refused starting value.
+  if (auto refusal = validator(answer)) terminal::Fatal(context, *refusal, "Could not create sandbox:");
+  return answer;
+}
+
+std::string getFirstValidSandboxName(const std::vector<Sandbox>& sandboxes) {
+  std::string name;
+  for (int number = 1; number <= lastDefaultNumber; ++number) {
+    name = fmt::format("Sandbox{}", number);
+    if (!nameTaken(name, sandboxes)) break;
+  }
+  return name;
+}
+
+Sandbox createSandbox(context::Context& context, const std::string& name, const std::string& version) {
+  if (!isSandboxName(name))
+    terminal::Fatal(context, fmt::format("'{}' is no sandbox name", name), "Could not create dir: ");
+  createFolderIfNotExist(context, {getSandboxesDir(context), name});
+  Sandbox sandbox{name, formatDistroVersion(version, platform::GetCurrentOs(), true)};
+  writeSandboxData(context, sandbox);
+  return sandbox;
+}
+
+void CopyHomeFolder(context::Context& context, const fs::path& distroPath, const std::string& name) {
+  const fs::path home = GetSandboxHomePath(context, name);
+  if (home.empty()) terminal::Fatal(context, fmt::format("'{}' is no sandbox name", name), copyFailure);
+  struct stat status {};
+  if (::lstat(home.c_str(), &status) == 0 || errno != ENOENT) return;
+
+  const fs::path sandboxFolder = home.parent_path();
+  removePartialHomes(sandboxFolder);
+  std::string error;
+  auto partial = files::TemporaryFolder::create(sandboxFolder, partialHomePrefix, error);
+  if (!partial) terminal::Fatal(context, error, copyFailure);
+  const fs::path copy = partial->path() / "home";
+  terminal::Fatal(context, files::CopyTree(distroPath / "home", copy), copyFailure);
+  if (::rename(copy.c_str(), home.c_str()) != 0) {
+    terminal::Fatal(context, platform::osError("rename", home, errno), copyFailure);
+  }
+}
+
+}  // namespace kovane::store

@@ -1,0 +1,215 @@
+// The library's TLS server is declared only with OpenSSL support, with which
+// Debian builds it.
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#include "fakes/artifact_server.hpp"
+
+#include <httplib.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "fakes/fake_distribution.hpp"
+#include "support/test_certificates.hpp"
+
+namespace kovane::testing {
+namespace {
+
+std::string hexDigest(const std::string& bytes, const EVP_MD* algorithm) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, algorithm, nullptr) != 1)
+    throw std::runtime_error("cannot compute a digest");
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned int i = 0; i < size; ++i) {
+    text += hex[digest[i] >> 4];
+    text += hex[digest[i] & 15];
+  }
+  return text;
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  return text;
+}
+
+}  // namespace
+
+struct ArtifactServer::State {
+  struct Archive {
+    std::shared_ptr<const std::string> bytes;
+    Checksum checksum = Checksum::Sha256;
+    ArchiveFault fault = ArchiveFault::None;
+    std::string fileName;
+  };
+
+  TestCertificates certificates;
+  httplib::SSLServer server{certificates.serverCertificateFile().c_str(),
+                            certificates.serverKeyFile().c_str()};
+  std::thread thread;
+  mutable std::mutex mutex;
+  std::vector<std::string> versions;
+  std::optional<Reply> versionsReply;
+  std::map<std::string, Archive> archives;  // by path
+  std::size_t tricklePiece = 512;
+  std::chrono::milliseconds tricklePause{100};
+  std::vector<RecordedRequest> requests;
+
+  void handle(const httplib::Request& in, httplib::Response& out) {
+    RecordedRequest request;
+    request.method = in.method;
+    request.path = in.path;
+    for (const auto& [name, value] : in.params) request.query.emplace(name, value);
+    for (const auto& [name, value] : in.headers) request.headers.emplace_back(lower(name), value);
+    std::sort(request.headers.begin(), request.headers.end());
+    std::unique_lock lock(mutex);
+    requests.push_back(request);
+
+    if (in.path == "/api/search/versions") {
+      if (versionsReply) {
+        out.status = versionsReply->status;
+        out.set_content(versionsReply->body, versionsReply->contentType);
+        return;
+      }
+      nlohmann::json results = nlohmann::json::array();
+      for (const std::string& version : versions)
+        results.push_back({{"version", version}, {"integration", false}});
+      out.set_content(nlohmann::json{{"results", results}}.dump(), "application/json");
+      return;
+    }
+    for (const auto& [suffix, kind, algorithm] : {std::tuple{".sha256", Checksum::Sha256, EVP_sha256()},
+                                                  std::tuple{".sha1", Checksum::Sha1, EVP_sha1()}}) {
+      if (!in.path.ends_with(suffix)) continue;
+      auto found = archives.find(in.path.substr(0, in.path.size() - std::string_view(suffix).size()));
+      if (found == archives.end() || found->second.checksum != kind) break;
+      std::string digest = hexDigest(*found->second.bytes, algorithm);
+      if (found->second.fault == ArchiveFault::WrongChecksum) std::reverse(digest.begin(), digest.end());
+      out.set_content(digest + "  " + found->second.fileName + "\n", "text/plain");
+      return;
+    }
+    auto found = archives.find(in.path);
+    if (found == archives.end() || found->second.fault == ArchiveFault::NotFound) {
+      out.status = 404;
+      out.set_content("Not Found", "text/plain");
+      return;
+    }
+    auto bytes = found->second.bytes;
+    switch (found->second.fault) {
+      case ArchiveFault::CutShort:
+        out.set_content_provider(bytes->size(), "application/zip",
+                                 [bytes](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                   sink.write(bytes->data(), bytes->size() / 2);
+                                   return false;  // closes the connection before the announced end
+                                 });
+        return;
+      case ArchiveFault::Trickle: {
+        std::size_t piece = tricklePiece;
+        auto pause = tricklePause;
+        out.set_content_provider(
+            bytes->size(), "application/zip",
+            [bytes, piece, pause](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+              std::this_thread::sleep_for(pause);
+              return sink.write(bytes->data() + offset, std::min(piece, bytes->size() - offset));
+            });
+        return;
+      }
+      default:
+        out.set_content_provider(bytes->size(), "application/zip",
+                                 [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                   constexpr std::size_t block = 1 << 20;
+                                   return sink.write(bytes->data() + offset, std::min(length, block));
+                                 });
+        return;
+    }
+  }
+};
+
+ArtifactServer::ArtifactServer(int port) : state_(std::make_shared<State>()) {
+  if (!state_->server.is_valid()) throw std::runtime_error("cannot set up the TLS server");
+  state_->server.Get(R"(.*)", [state = state_.get()](const httplib::Request& in, httplib::Response& out) {
+    state->handle(in, out);
+  });
+  // Without the library's SO_REUSEPORT, so that a second server cannot share a fixed port.
+  state_->server.set_socket_options([](socket_t socket) {
+    int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  if (port == 0) {
+    port_ = state_->server.bind_to_any_port("127.0.0.1");
+  } else if (state_->server.bind_to_port("127.0.0.1", port)) {
+    port_ = port;
+  }
+  if (port_ <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
+  state_->thread = std::thread([state = state_] { state->server.listen_after_bind(); });
+  while (!state_->server.is_running()) std::this_thread::yield();
+}
+
+ArtifactServer::~ArtifactServer() {
+  state_->server.stop();
+  if (state_->thread.joinable()) state_->thread.join();
+}
+
+std::string ArtifactServer::url() const { return "https://127.0.0.1:" + std::to_string(port_); }
+
+const std::filesystem::path& ArtifactServer::caFile() const { return state_->certificates.authorityFile(); }
+
+void ArtifactServer::setVersions(std::vector<std::string> versions) {
+  std::lock_guard lock(state_->mutex);
+  state_->versions = std::move(versions);
+  state_->versionsReply.reset();
+}
+
+void ArtifactServer::setVersionsReply(Reply reply) {
+  std::lock_guard lock(state_->mutex);
+  state_->versionsReply = std::move(reply);
+}
+
+std::string ArtifactServer::archivePath(const std::string& os, const std::string& version) {
+  return "/public/com/kovane/zolt/kovane-zolt-" + os + "-sdk/" + version + "/kovane-zolt-" + os + "-sdk-" +
+         version + ".zip";
+}
+
+void ArtifactServer::addArchive(const std::string& os, const std::string& version, std::string bytes,
+                                Checksum checksum) {
+  std::lock_guard lock(state_->mutex);
+  state_->archives[archivePath(os, version)] = {std::make_shared<const std::string>(std::move(bytes)),
+                                                checksum, ArchiveFault::None,
+                                                "kovane-zolt-" + os + "-sdk-" + version + ".zip"};
+}
+
+void ArtifactServer::addDistribution(const std::string& os, const std::string& version, Checksum checksum) {
+  addArchive(os, version, fakeDistributionArchive(os, version), checksum);
+}
+
+void ArtifactServer::setFault(const std::string& os, const std::string& version, ArchiveFault fault) {
+  std::lock_guard lock(state_->mutex);
+  auto found = state_->archives.find(archivePath(os, version));
+  if (found == state_->archives.end()) throw std::invalid_argument("no archive for " + os + " " + version);
+  found->second.fault = fault;
+}
+
+void ArtifactServer::setTrickle(std::size_t piece, std::chrono::milliseconds pause) {
+  std::lock_guard lock(state_->mutex);
+  state_->tricklePiece = piece;
+  state_->tricklePause = pause;
+}
+
+std::vector<RecordedRequest> ArtifactServer::requests() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->requests;
+}
+
+std::vector<RecordedRequest> ArtifactServer::requestsTo(const std::string& path) const {
+  std::vector<RecordedRequest> matching;
+  for (auto& request : requests()) {
+    if (request.path == path) matching.push_back(std::move(request));
+  }
+  return matching;
+}
+
+}  // namespace kovane::testing

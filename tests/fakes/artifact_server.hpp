@@ -1,0 +1,74 @@
+#pragma once
+
+// A substitute for the artifact repository, speaking HTTPS on 127.0.0.1 with a
+// certificate of a CA made for the run (support/test_certificates.hpp): the tool trusts it
+// through CURL_CA_BUNDLE=caFile(). It answers the version search from the list
+// it is given, serves the archives it is given at the repository's paths, with
+// checksum files beside them, and fails on demand.
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fakes/management_server.hpp"
+
+namespace kovane::testing {
+
+enum class Checksum { Sha256, Sha1, None };
+
+enum class ArchiveFault {
+  None,
+  NotFound,       // 404 for the archive
+  CutShort,       // the whole length announced, half the body sent, the connection closed
+  Trickle,        // the body in small pieces with pauses (see setTrickle)
+  WrongChecksum,  // the checksum file names another digest
+};
+
+class ArtifactServer {
+ public:
+  // Listens on 127.0.0.1 at `port` (0: a free port) until destroyed. Throws
+  // std::runtime_error when the port cannot be bound.
+  explicit ArtifactServer(int port = 0);
+  ~ArtifactServer();
+  ArtifactServer(const ArtifactServer&) = delete;
+  ArtifactServer& operator=(const ArtifactServer&) = delete;
+
+  int port() const { return port_; }
+  // "https://127.0.0.1:<port>", for KOVANE_CLI_ARTIFACTS_URL.
+  std::string url() const;
+  // The CA certificate, for CURL_CA_BUNDLE.
+  const std::filesystem::path& caFile() const;
+
+  // The version search answers these texts, in this order, for every flavour.
+  void setVersions(std::vector<std::string> versions);
+  // The version search answers this instead (a status, a broken body).
+  void setVersionsReply(Reply reply);
+
+  // Serves `bytes` as the archive of the flavour and version, with the chosen
+  // checksum file beside it; replaces an archive served there before.
+  void addArchive(const std::string& os, const std::string& version, std::string bytes,
+                  Checksum checksum = Checksum::Sha256);
+  // The small fake distribution of fakes/fake_distribution.hpp.
+  void addDistribution(const std::string& os, const std::string& version,
+                       Checksum checksum = Checksum::Sha256);
+  void setFault(const std::string& os, const std::string& version, ArchiveFault fault);
+  // For ArchiveFault::Trickle: `piece` bytes, then a pause of `pause`.
+  void setTrickle(std::size_t piece, std::chrono::milliseconds pause);
+
+  // The repository path of the archive (its checksum files add ".sha256", ".sha1").
+  static std::string archivePath(const std::string& os, const std::string& version);
+
+  // Every request received, in order.
+  std::vector<RecordedRequest> requests() const;
+  std::vector<RecordedRequest> requestsTo(const std::string& path) const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+  int port_ = 0;
+};
+
+}  // namespace kovane::testing

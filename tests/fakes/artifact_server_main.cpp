@@ -1,0 +1,109 @@
+// kovane-artifact-server: the tests' substitute artifact repository, started by
+// hand on loopback (HTTPS with a CA made at start-up) to try the sandbox
+// commands without any network.
+
+#include <signal.h>
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fakes/artifact_server.hpp"
+#include "kovane/platform/os.hpp"
+
+namespace {
+
+void usage() {
+  std::fprintf(stderr,
+               "usage: kovane-artifact-server [--port N] [--version V]... [--archive V=FILE]...\n"
+               "                              [--fault V=not-found|cut-short|trickle|wrong-checksum]...\n"
+               "Serves a substitute artifact repository over HTTPS on 127.0.0.1 (default port 8443).\n"
+               "The version search lists each --version (default 7.0.0 and 7.1.0-B1); each listed\n"
+               "version is served as a small distribution whose bin/server.sh starts the substitute\n"
+               "management server, unless --archive names a ZIP file to serve instead. Checksum\n"
+               "files (.sha256) are served beside the archives. The CA certificate the tool must\n"
+               "trust is printed at start-up, for CURL_CA_BUNDLE.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int port = 8443;
+  std::vector<std::string> versions;
+  std::vector<std::pair<std::string, std::string>> archives, faults;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        usage();
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    auto pair = [&](const std::string& text) {
+      std::size_t equals = text.find('=');
+      if (equals == std::string::npos) {
+        usage();
+        std::exit(2);
+      }
+      return std::make_pair(text.substr(0, equals), text.substr(equals + 1));
+    };
+    if (arg == "--port") {
+      port = std::stoi(value());
+    } else if (arg == "--version") {
+      versions.push_back(value());
+    } else if (arg == "--archive") {
+      archives.push_back(pair(value()));
+    } else if (arg == "--fault") {
+      faults.push_back(pair(value()));
+    } else {
+      usage();
+      return arg == "--help" || arg == "-h" ? 0 : 2;
+    }
+  }
+  if (versions.empty()) versions = {"7.0.0", "7.1.0-B1"};
+
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  try {
+    using kovane::testing::ArchiveFault;
+    const std::string os = kovane::platform::GetCurrentOs();
+    kovane::testing::ArtifactServer repository(port);
+    repository.setVersions(versions);
+    for (const std::string& version : versions) repository.addDistribution(os, version);
+    for (const auto& [version, file] : archives) {
+      std::ifstream in(file, std::ios::binary);
+      std::string bytes(std::istreambuf_iterator<char>(in), {});
+      if (!in && !in.eof()) {
+        std::fprintf(stderr, "kovane-artifact-server: cannot read %s\n", file.c_str());
+        return 1;
+      }
+      repository.addArchive(os, version, std::move(bytes));
+    }
+    for (const auto& [version, fault] : faults) {
+      ArchiveFault chosen = fault == "not-found"        ? ArchiveFault::NotFound
+                            : fault == "cut-short"      ? ArchiveFault::CutShort
+                            : fault == "trickle"        ? ArchiveFault::Trickle
+                            : fault == "wrong-checksum" ? ArchiveFault::WrongChecksum
+                                                        : ArchiveFault::None;
+      repository.setFault(os, version, chosen);
+    }
+    std::printf("Artifact repository on %s (KOVANE_CLI_ARTIFACTS_URL)\n", repository.url().c_str());
+    std::printf("Its CA certificate: %s (CURL_CA_BUNDLE)\n", repository.caFile().c_str());
+    std::printf("Press Ctrl+C to stop.\n");
+    std::fflush(stdout);
+    int received = 0;
+    sigwait(&signals, &received);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "kovane-artifact-server: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
