@@ -16,7 +16,38 @@ class FakeRawMode : public terminal::RawMode {
   std::shared_ptr<std::atomic<int>> held_;
 };
 
+class FakeChild : public platform::ChildProcess {
+ public:
+  FakeChild(FakeProcessRunner& runner, platform::ProcessIdentity identity)
+      : runner_(runner), identity_(std::move(identity)) {}
+  platform::ProcessIdentity identity() const override { return identity_; }
+  int wait() override { return waitCatchingInterrupt({}); }
+  int waitCatchingInterrupt(const std::function<void()>& onInterrupt) override {
+    ++runner_.waits;
+    if (runner_.whileRunning) runner_.whileRunning();
+    if (runner_.interruptWhileRunning && onInterrupt) onInterrupt();
+    return runner_.exitStatus;
+  }
+
+ private:
+  FakeProcessRunner& runner_;
+  platform::ProcessIdentity identity_;
+};
+
 }  // namespace
+
+platform::StartResult FakeProcessRunner::Start(const platform::StartOptions& options) {
+  starts.push_back(options);
+  if (!startError.empty()) return {nullptr, startError};
+  platform::ProcessIdentity identity{nextPid++, "boot/2000", options.detach};
+  return {std::make_unique<FakeChild>(*this, std::move(identity)), {}};
+}
+
+platform::StopOutcome FakeProcessRunner::KillAll(const platform::ProcessIdentity& root,
+                                                 std::chrono::milliseconds grace) {
+  stops.push_back({root, grace});
+  return stopOutcome;
+}
 
 void FakeTerminal::write(terminal::Stream stream, std::string_view text) {
   std::lock_guard lock(mutex_);
@@ -126,15 +157,14 @@ std::chrono::milliseconds FakeClock::slept() const {
 TestContext::TestContext()
     : http(std::make_unique<http::HttpClient>()),
       git(std::make_unique<git::GitClient>()),
-      processes(std::make_unique<platform::ProcessRunner>()),
       prompter(std::make_unique<prompt::TerminalPrompter>(terminal)) {
   environment.set("HOME", paths.home().string());
 }
 
 context::Context& TestContext::context() {
   if (!context_) {
-    context_ = std::make_unique<context::Context>(
-        context::Context{terminal, environment, paths, clock, *http, *git, *processes, *prompter});
+    context_ = std::make_unique<context::Context>(context::Context{
+        terminal, environment, paths, clock, *http, *git, processes ? *processes : fakeProcesses, *prompter});
   }
   return *context_;
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -105,8 +106,40 @@ class FakeClock : public platform::Clock {
   mutable std::chrono::milliseconds slept_{0};
 };
 
+// Starts nothing: records what it is asked to start and stop, and plays the
+// children's part as scripted.
+class FakeProcessRunner : public platform::ProcessRunner {
+ public:
+  struct Stop {
+    platform::ProcessIdentity root;
+    std::chrono::milliseconds grace;
+  };
+
+  platform::StartResult Start(const platform::StartOptions& options) override;
+  platform::ProcessIdentity Self() const override { return self; }
+  platform::StopOutcome KillAll(const platform::ProcessIdentity& root,
+                                std::chrono::milliseconds grace) override;
+
+  // Script: a non-empty startError makes every start fail with it; otherwise
+  // a child gets the next process ID (and leads a group when detached), and
+  // waiting for it runs `whileRunning`, then, with `interruptWhileRunning`,
+  // plays one interrupt, then ends with `exitStatus`.
+  std::string startError;
+  std::int64_t nextPid = 4242;
+  std::function<void()> whileRunning;
+  bool interruptWhileRunning = false;
+  int exitStatus = 0;
+  platform::ProcessIdentity self{777, "boot/1000", false};
+  platform::StopOutcome stopOutcome = platform::StopOutcome::Stopped;
+
+  // What happened.
+  std::vector<platform::StartOptions> starts;
+  std::vector<Stop> stops;
+  int waits = 0;
+};
+
 // A Context made of doubles. Members are public so that a test can script them;
-// http, git, processes and prompter can be replaced before context() is first called;
+// http, git, processes and prompter can be replaced (or set) before context() is first called;
 // the prompter is the real one, drawing on the fake terminal.
 class TestContext {
  public:
@@ -120,6 +153,8 @@ class TestContext {
   FakeClock clock;
   std::unique_ptr<http::HttpClient> http;
   std::unique_ptr<git::GitClient> git;
+  // The process runner unless `processes` is set.
+  FakeProcessRunner fakeProcesses;
   std::unique_ptr<platform::ProcessRunner> processes;
   std::unique_ptr<prompt::Prompter> prompter;
 

@@ -5,6 +5,7 @@
 #include "kovane/http/curl_http_client.hpp"
 #include "kovane/platform/process_environment.hpp"
 #include "kovane/platform/system_clock.hpp"
+#include "kovane/platform/system_process_runner.hpp"
 #include "kovane/prompt/terminal_prompter.hpp"
 #include "kovane/terminal/process_terminal.hpp"
 
@@ -17,7 +18,7 @@ SystemContext::SystemContext()
       clock_(std::make_unique<platform::SystemClock>()),
       http_(std::make_unique<http::CurlHttpClient>(*environment_)),
       git_(std::make_unique<git::LibGit2Client>(*environment_)),
-      processes_(std::make_unique<platform::ProcessRunner>()),
+      processes_(std::make_unique<platform::SystemProcessRunner>()),
       prompter_(std::make_unique<prompt::TerminalPrompter>(*terminal_)) {
   context_ = std::make_unique<Context>(
       Context{*terminal_, *environment_, *paths_, *clock_, *http_, *git_, *processes_, *prompter_});

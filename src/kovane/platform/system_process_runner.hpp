@@ -1,0 +1,16 @@
+#pragma once
+
+#include "kovane/platform/process_runner.hpp"
+
+namespace kovane::platform {
+
+// The operating system's processes (one implementation per system, in
+// system_process_runner_<system>.cpp).
+class SystemProcessRunner : public ProcessRunner {
+ public:
+  StartResult Start(const StartOptions& options) override;
+  ProcessIdentity Self() const override;
+  StopOutcome KillAll(const ProcessIdentity& root, std::chrono::milliseconds grace) override;
+};
+
+}  // namespace kovane::platform
