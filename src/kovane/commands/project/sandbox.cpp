@@ -1,5 +1,11 @@
 #include "kovane/commands/project/sandbox.hpp"
 
+#include <fmt/format.h>
+
+#include "kovane/commands/project/project_data.hpp"
+#include "kovane/commands/project/project_folder.hpp"
+#include "kovane/store/sandbox_creation.hpp"
+
 namespace kovane::commands::project {
 
 SandboxOptions parseSandboxOptions(const cli::ParsedCommand& parsed) {
@@ -8,7 +14,16 @@ SandboxOptions parseSandboxOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runSandbox(context::Context&, const SandboxOptions&) {}
+void runSandbox(context::Context& context, const SandboxOptions& options) {
+  const std::filesystem::path folder = context.paths.currentFolder();
+  ensureValidProjectFolder(folder);
+  store::EnsuredSandbox ensured = store::EnsureSandboxExists(
+      context, options.sandbox.value_or(std::string{}), "No sandboxes found, do you want to create one?",
+      "Select sandbox to use as default for this project:", true);
+  if (!ensured.Picked) return;
+  writeProjectData(context, ProjectData{ensured.Picked->Name}, folder);
+  context.err(fmt::format("\nSandbox '{}' set as default.\n", ensured.Picked->Name));
+}
 
 cli::Command sandboxCommand() {
   return {
