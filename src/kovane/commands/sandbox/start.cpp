@@ -1,6 +1,19 @@
 #include "kovane/commands/sandbox/start.hpp"
 
+#include <fmt/format.h>
+
+#include "kovane/platform/os.hpp"
+#include "kovane/store/running_sandbox.hpp"
+#include "kovane/store/sandbox_creation.hpp"
+#include "kovane/store/sandbox_start.hpp"
+#include "kovane/store/store.hpp"
+
 namespace kovane::commands::sandbox {
+namespace {
+
+constexpr std::uint16_t serverPort = 8080;
+
+}  // namespace
 
 StartOptions parseStartOptions(const cli::ParsedCommand& parsed) {
   StartOptions options;
@@ -9,7 +22,23 @@ StartOptions parseStartOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runStart(context::Context&, const StartOptions&) {}
+void runStart(context::Context& context, const StartOptions& options) {
+  store::SandboxesData running = store::ReadSandboxesData(context);
+  if (!running.Running.empty() && running.PID != 0) {
+    if (options.name == running.Running) {
+      context.err(fmt::format("Sandbox '{}' is already running", running.Running));
+      return;
+    }
+    store::AskToStopSandbox(context, running.Running, running.PID);
+  } else if (!platform::IsPortAvailable(serverPort)) {
+    context.err("Port 8080 is not available, stop the app using it first!\n");
+    return;
+  }
+  store::EnsuredSandbox ensured = store::EnsureSandboxExists(
+      context, options.name, "No sandboxes found, create one?", "Select sandbox to start:", true);
+  if (!ensured.Picked) return;
+  store::StartSandbox(context, *ensured.Picked, options.detach);
+}
 
 cli::Command startCommand() {
   return {

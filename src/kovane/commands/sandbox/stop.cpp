@@ -1,10 +1,20 @@
 #include "kovane/commands/sandbox/stop.hpp"
 
+#include "kovane/store/running_sandbox.hpp"
+#include "kovane/store/store.hpp"
+
 namespace kovane::commands::sandbox {
 
 StopOptions parseStopOptions(const cli::ParsedCommand&) { return {}; }
 
-void runStop(context::Context&, const StopOptions&) {}
+void runStop(context::Context& context, const StopOptions&) {
+  store::SandboxesData running = store::ReadSandboxesData(context);
+  if (running.Running.empty() || running.PID == 0) {
+    context.err("No sandbox is currently running.\n");
+    return;
+  }
+  store::StopSandbox(context, running.Running, running.PID);
+}
 
 cli::Command stopCommand() {
   return {

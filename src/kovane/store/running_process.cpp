@@ -1,0 +1,23 @@
+#include "kovane/store/running_process.hpp"
+
+#include "kovane/files/data_file.hpp"
+#include "kovane/files/home_dir.hpp"
+
+namespace kovane::store {
+
+std::filesystem::path getRunningProcessPath(context::Context& context) {
+  return std::filesystem::path(files::GetHomeDir(context)) / ".kovane" / "running-process";
+}
+
+void writeRunningProcess(context::Context& context, const platform::ProcessIdentity& identity) {
+  files::writeTomlRecord(context, getRunningProcessPath(context),
+                         RunningProcessData{identity.pid, identity.started, identity.leadsGroup ? 1 : 0});
+}
+
+platform::ProcessIdentity readRunningProcess(context::Context& context, std::int64_t pid) {
+  auto data = files::readTomlRecord<RunningProcessData>(context, getRunningProcessPath(context));
+  if (data.PID != pid || data.started.empty()) return {pid, {}, false};
+  return {pid, data.started, data.group == 1};
+}
+
+}  // namespace kovane::store

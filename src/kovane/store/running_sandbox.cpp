@@ -1,0 +1,65 @@
+#include "kovane/store/running_sandbox.hpp"
+
+#include <charconv>
+
+#include <fmt/format.h>
+
+#include "kovane/platform/process_exit.hpp"
+#include "kovane/prompt/prompts.hpp"
+#include "kovane/store/running_process.hpp"
+#include "kovane/terminal/console.hpp"
+
+namespace kovane::store {
+namespace {
+
+constexpr std::chrono::seconds defaultGracePeriod{20};
+// A day: far beyond any server's shutdown, and far from overflowing a deadline.
+constexpr std::int64_t longestGraceSeconds = 24 * 60 * 60;
+
+}  // namespace
+
+void writeRunningSandbox(context::Context& context, const std::string& name, std::int64_t pid) {
+  ReadSandboxesData(context);
+  writeSandboxesData(context, name, pid);
+}
+
+std::chrono::milliseconds stopGracePeriod(context::Context& context) {
+  std::string text = context.environment.value("KOVANE_CLI_STOP_TIMEOUT");
+  if (text.empty()) return defaultGracePeriod;
+  std::int64_t seconds = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (error != std::errc() || end != text.data() + text.size() || seconds < 0 ||
+      seconds > longestGraceSeconds) {
+    terminal::Warn(context,
+                   fmt::format("'{}' is not a number of seconds from 0 to {}, waiting {} seconds", text,
+                               longestGraceSeconds, defaultGracePeriod.count()),
+                   "Ignoring KOVANE_CLI_STOP_TIMEOUT:");
+    return defaultGracePeriod;
+  }
+  return std::chrono::seconds(seconds);
+}
+
+void stopDistro(context::Context& context, std::int64_t pid) {
+  platform::ProcessIdentity root = readRunningProcess(context, pid);
+  if (context.processes.KillAll(root, stopGracePeriod(context)) == platform::StopOutcome::Survived) {
+    terminal::Fatal(context, "some of its processes did not end",
+                    fmt::format("Could not stop process {}", pid));
+  }
+}
+
+void StopSandbox(context::Context& context, const std::string& name, std::int64_t pid) {
+  stopDistro(context, pid);
+  writeRunningSandbox(context, "", 0);
+  writeRunningProcess(context, {});
+  context.err(fmt::format("Sandbox '{}' stopped\n", name));
+}
+
+void AskToStopSandbox(context::Context& context, const std::string& name, std::int64_t pid) {
+  if (!prompt::PromptBool(context, fmt::format("Sandbox '{}' is running, do you want to stop it?", name),
+                          true)) {
+    throw platform::ProcessExit(0);
+  }
+  StopSandbox(context, name, pid);
+}
+
+}  // namespace kovane::store

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "kovane/context/context.hpp"
+#include "kovane/platform/process_runner.hpp"
+#include "kovane/store/store.hpp"
+
+// The running sandbox: recording it, and stopping its server. Only one sandbox
+// is recorded as running at a time, in the running-sandbox record; what a stop
+// needs to recognise the started processes is kept beside it (running_process.hpp).
+namespace kovane::store {
+
+// Rewrites the running-sandbox record with the name and process ID (the record
+// is read first, so that one that cannot be read ends the process before
+// anything is written). An empty name and 0 clear it.
+void writeRunningSandbox(context::Context& context, const std::string& name, std::int64_t pid);
+
+// Ends every process of the recorded start, clears the record and says so.
+// Nothing is signalled when the record no longer names a process of that start.
+void StopSandbox(context::Context& context, const std::string& name, std::int64_t pid);
+
+// Ends the process tree of the recorded start (see ProcessRunner::KillAll).
+void stopDistro(context::Context& context, std::int64_t pid);
+
+// Asks whether to stop the recorded sandbox: yes stops it and returns, no ends
+// the process with status 0.
+void AskToStopSandbox(context::Context& context, const std::string& name, std::int64_t pid);
+
+// How long a stop waits for the processes to end by themselves before ending
+// them by force: KOVANE_CLI_STOP_TIMEOUT seconds, else 20 seconds.
+std::chrono::milliseconds stopGracePeriod(context::Context& context);
+
+}  // namespace kovane::store
