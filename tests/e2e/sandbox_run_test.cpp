@@ -1,0 +1,427 @@
+// Starting and stopping sandboxes with fake distributions whose start script
+// spawns children, grandchildren, background jobs and a double-forked process.
+// `sandbox start` tests port 8080 when nothing is recorded, so these tests take
+// turns on that port, across test processes, with a lock file.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "kovane/platform/os.hpp"
+#include "kovane/platform/proc_stat_linux.hpp"
+#include "kovane/platform/unique_fd.hpp"
+#include "support/binary_runner.hpp"
+#include "support/file_text.hpp"
+#include "support/pty_session.hpp"
+
+namespace kovane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class PortTurn {
+ public:
+  PortTurn() {
+    auto path = fs::temp_directory_path() / "kovane-e2e-port-8080.lock";
+    fd_ = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~PortTurn() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PortTurn(const PortTurn&) = delete;
+  PortTurn& operator=(const PortTurn&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+bool gone(pid_t pid) {
+  auto stat = platform::readProcStat(pid);
+  return !stat || stat->state == 'Z';
+}
+
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds limit = 10s) {
+  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return condition();
+}
+
+// The start script's tree: a background job, a child with a grandchild, and a
+// double-forked process that left the tree but stays in the session. Each
+// writes its ID to "pids" in the server home, the script to "leader" too;
+// "ready" follows once all run.
+const std::string treeScript = R"sh(
+sleep 1000 & echo $! >> pids
+sh -c 'sleep 1000 & echo $! >> pids; wait' & echo $! >> pids
+( sh -c 'echo $$ >> pids; exec sleep 1000' & ) &
+echo $$ >> pids; echo $$ > leader
+while [ "$(wc -l < pids)" -lt 5 ]; do sleep 0.01; done
+touch ready
+wait
+)sh";
+
+class SandboxRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!platform::IsPortAvailable(8080)) GTEST_SKIP() << "port 8080 is in use by another program";
+    started_ = uptimeTicks();
+    fs::create_directories(sandboxes / "demo" / "home");
+    writeText(sandboxes / "demo" / ".kovane", "distro = \"linux-sdk-7.0.0\"\n");
+    fs::create_directories(distro / "bin");
+    fs::create_directories(distro / "jdk");
+  }
+
+  void TearDown() override {
+    // Whatever a failed test left running is ended here: every process it
+    // started after the test began.
+    for (const char* name : {"demo", "other"}) {
+      for (pid_t pid : pids(name)) {
+        auto stat = platform::readProcStat(pid);
+        if (stat && stat->startTime >= started_) ::kill(pid, SIGKILL);
+      }
+    }
+  }
+
+  // The distribution's start script: `body` after the lines that enter the server home.
+  void serverScript(const std::string& body, mode_t mode = 0755) {
+    writeText(script(), "#!/bin/sh\ncd \"${1#-Dzolt.home=}\"\n" + body);
+    ::chmod(script().c_str(), mode);
+  }
+  fs::path script() const { return distro / "bin" / "server.sh"; }
+  fs::path home(const std::string& name = "demo") const { return sandboxes / name / "home"; }
+  std::string record() const { return readText(sandboxes / ".kovane"); }
+  bool ready(const std::string& name = "demo") const {
+    return eventually([&] { return fs::exists(home(name) / "ready"); });
+  }
+  std::string leader() const {
+    return readText(home() / "leader").substr(0, readText(home() / "leader").find('\n'));
+  }
+  // Attached, once the tool waits for its child with the interrupt held for it.
+  static bool catchesInterrupt(pid_t tool) {
+    return eventually([&] {
+      std::string status = readText("/proc/" + std::to_string(tool) + "/status");
+      std::size_t at = status.find("SigBlk:\t");
+      return at != std::string::npos &&
+             (std::stoull(status.substr(at + 8, 16), nullptr, 16) & (1u << (SIGINT - 1)));
+    });
+  }
+
+  std::vector<pid_t> pids(const std::string& name = "demo") const {
+    std::vector<pid_t> result;
+    std::istringstream lines(readText(home(name) / "pids"));
+    for (pid_t pid; lines >> pid;) result.push_back(pid);
+    return result;
+  }
+  bool allGone() const {
+    return eventually([&] {
+      for (pid_t pid : pids()) {
+        if (!gone(pid)) return false;
+      }
+      return true;
+    });
+  }
+  bool noneGone() const {
+    for (pid_t pid : pids()) {
+      if (gone(pid)) return false;
+    }
+    return true;
+  }
+
+  std::unique_ptr<PtySession> onTerminal(const std::vector<std::string>& args) {
+    return std::make_unique<PtySession>(KOVANE_BINARY, args, PtySession::defaultEnvironment(runner.home()),
+                                        runner.home());
+  }
+
+  static std::uint64_t uptimeTicks() {
+    double seconds = std::stod(readText("/proc/uptime"));
+    return static_cast<std::uint64_t>(seconds * static_cast<double>(::sysconf(_SC_CLK_TCK)));
+  }
+
+  PortTurn turn;
+  BinaryRunner runner;
+  fs::path sandboxes = runner.home() / ".kovane" / "sandboxes";
+  fs::path distro = runner.home() / ".kovane" / "distributions" / "kovane-zolt-linux-sdk-7.0.0";
+
+ private:
+  std::uint64_t started_ = 0;
+};
+
+TEST_F(SandboxRun, ADetachedServerRunsOnAfterTheToolAndAStopEndsEveryProcessOfIt) {
+  serverScript("echo \"$*\" > arguments\ntrap 'echo stopped > marker; exit 0' TERM\n" + treeScript);
+  RunResult start = runner.run({"sandbox", "start", "-d", "demo"});
+  EXPECT_EQ(start.status, 0) << start.err;
+  EXPECT_EQ(start.err, "Started sandbox 'demo' in detached mode.");
+  EXPECT_EQ(start.out, "");
+  ASSERT_TRUE(ready());
+  EXPECT_EQ(readText(home() / "arguments"), "-Dzolt.home=" + home().string() + "\n");
+  std::vector<pid_t> started = pids();
+  ASSERT_EQ(started.size(), 5u);
+  EXPECT_TRUE(noneGone()) << "the tool has ended, the server goes on";
+  EXPECT_EQ(record(), "running = \"demo\"\nPID = " + leader() + "\n")
+      << "the script, which leads the session";
+
+  RunResult stop = runner.run({"sandbox", "stop"});
+  EXPECT_EQ(stop.status, 0) << stop.err;
+  EXPECT_EQ(stop.err, "Sandbox 'demo' stopped\n");
+  EXPECT_EQ(stop.out, "");
+  // The stop returns only once they are gone: nothing to wait for here.
+  for (pid_t pid : started) EXPECT_TRUE(gone(pid)) << pid;
+  EXPECT_EQ(readText(home() / "marker"), "stopped\n") << "the server was asked first and ended itself";
+  EXPECT_EQ(record(), "running = \"\"\nPID = 0\n");
+
+  stop = runner.run({"sandbox", "stop"});
+  EXPECT_EQ(stop.status, 0);
+  EXPECT_EQ(stop.err, "No sandbox is currently running.\n");
+}
+
+TEST_F(SandboxRun, AServerThatIgnoresTheRequestIsEndedAfterTheGracePeriod) {
+  serverScript("trap '' TERM\n" + treeScript);  // the children inherit the ignored signal
+  ASSERT_EQ(runner.run({"sandbox", "start", "-d", "demo"}).status, 0);
+  ASSERT_TRUE(ready());
+  runner.setEnv("KOVANE_CLI_STOP_TIMEOUT", "1");
+  auto begin = std::chrono::steady_clock::now();
+  RunResult stop = runner.run({"sandbox", "stop"});
+  EXPECT_GE(std::chrono::steady_clock::now() - begin, 1s);
+  EXPECT_EQ(stop.status, 0) << stop.err;
+  EXPECT_EQ(stop.err, "Sandbox 'demo' stopped\n");
+  for (pid_t pid : pids()) EXPECT_TRUE(gone(pid)) << pid;
+}
+
+TEST_F(SandboxRun, AStaleRecordWhoseProcessIdWasHandedOnLeavesThatProcessAlone) {
+  serverScript(treeScript);
+  ASSERT_EQ(runner.run({"sandbox", "start", "-d", "demo"}).status, 0);
+  ASSERT_TRUE(ready());
+  pid_t recorded = std::stoi(leader());
+  // The server ends without the tool: the record stays, naming a free ID.
+  for (pid_t pid : pids()) ::kill(pid, SIGKILL);
+  ASSERT_TRUE(eventually([&] { return !platform::readProcStat(recorded); })) << "never reaped";
+
+  // An unrelated process gets the same ID, and even leads a session of that ID.
+  pid_t other = -1;
+  for (int attempt = 0; attempt < 100 && other != recorded; ++attempt) {
+    if (other > 0) {
+      ::kill(-other, SIGKILL);
+      ::waitpid(other, nullptr, 0);
+    }
+    {
+      platform::UniqueFd lastPid(::open("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC));
+      if (!lastPid) GTEST_SKIP() << "cannot choose the next process ID here";
+      std::string previous = std::to_string(recorded - 1);
+      if (::write(lastPid.get(), previous.data(), previous.size()) < 0) GTEST_SKIP() << "ns_last_pid refused";
+    }
+    other = ::fork();
+    if (other == 0) {
+      ::setsid();
+      ::execl("/bin/sh", "sh", "-c", "sleep 1000 & wait", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ASSERT_EQ(other, recorded) << "the ID was never handed on";
+  ASSERT_TRUE(eventually([&] {
+    auto stat = platform::readProcStat(other);
+    return stat && stat->name == "sh";
+  }));
+
+  RunResult stop = runner.run({"sandbox", "stop"});
+  EXPECT_EQ(stop.status, 0) << stop.err;
+  EXPECT_EQ(stop.err, "Sandbox 'demo' stopped\n");
+  EXPECT_EQ(record(), "running = \"\"\nPID = 0\n");
+  int status = 0;
+  EXPECT_EQ(::waitpid(other, &status, WNOHANG), 0) << "the unrelated process still runs";
+  ::kill(-other, SIGKILL);
+  ::waitpid(other, nullptr, 0);
+}
+
+TEST_F(SandboxRun, RecordsNamingInitAGroupOrTheToolItselfNeverLeadToAKill) {
+  // In a process namespace of its own, where a stray kill could reach only the
+  // namespace: its init (a shell, ID 1) and a bystander, both of which must live.
+  std::map<std::string, std::string> env{
+      {"HOME", runner.home().string()}, {"PATH", std::getenv("PATH")}, {"KOVANE", KOVANE_BINARY}};
+  if (runProgram("/usr/bin/unshare", {"--pid", "--fork", "--mount-proc", "true"}, env, "", runner.home(), 10s)
+          .status != 0) {
+    GTEST_SKIP() << "no process namespace can be made here";
+  }
+  const std::string writeRecord = R"sh(
+record() {  # pid, identity's process, group
+  printf 'running = "demo"\nPID = %s\n' "$1" > "$HOME/.kovane/sandboxes/.kovane"
+  printf 'PID = %s\nstarted = "%s/%s"\ngroup = %s\n' "$1" "$(cat /proc/sys/kernel/random/boot_id)" \
+    "$(cut -d' ' -f22 /proc/$2/stat)" "$3" > "$HOME/.kovane/running-process"
+}
+sleep 1000 & bystander=$!
+)sh";
+  const std::string report = R"sh(
+status=$?
+kill -0 $bystander && echo "bystander alive"
+echo "status $status"
+)sh";
+  struct Case {
+    const char* what;
+    std::string commands;
+  };
+  for (const Case& c : {
+           Case{"init", "record 1 1 1; \"$KOVANE\" sandbox stop"},
+           Case{"every process", "record -1 1 1; \"$KOVANE\" sandbox stop"},
+           Case{"the tool itself", "sh -c '. ./record.sh; record $$ $$ 0; exec \"$KOVANE\" sandbox stop'"},
+       }) {
+    writeText(runner.home() / "record.sh", writeRecord.substr(0, writeRecord.find("sleep 1000")));
+    RunResult result = runProgram("/usr/bin/unshare",
+                                  {"--pid", "--fork", "--mount-proc", "/bin/sh", "-c",
+                                   "cd \"$HOME\"\n" + writeRecord + c.commands + report},
+                                  env, "", runner.home(), 30s);
+    EXPECT_EQ(result.out, "bystander alive\nstatus 0\n") << c.what;
+    EXPECT_EQ(result.err, "Sandbox 'demo' stopped\n") << c.what;
+    EXPECT_EQ(record(), "running = \"\"\nPID = 0\n") << c.what;
+  }
+}
+
+TEST_F(SandboxRun, AnAttachedRunAnswersCtrlCAndEndsWhenTheServerHas) {
+  // The server shuts down on the interrupt once it may: when "release" appears.
+  serverScript(R"sh(trap 'echo interrupted > marker; while [ ! -e release ]; do sleep 0.01; done; exit 0' INT
+echo $$ >> pids; touch ready
+while :; do sleep 0.05; done
+)sh");
+  auto session = onTerminal({"sandbox", "start", "demo"});
+  ASSERT_TRUE(ready());
+  ASSERT_TRUE(catchesInterrupt(session->pid()));
+  EXPECT_EQ(record(), "running = \"demo\"\nPID = " + std::to_string(session->pid()) + "\n")
+      << "attached, the waiting tool is recorded";
+  session->send("\x03");
+  ASSERT_TRUE(session->waitForError("\nGot interrupt signal, stopping sandbox 'demo'\n\n"));
+  EXPECT_TRUE(eventually([&] { return record() == "running = \"\"\nPID = 0\n"; }));
+  ASSERT_TRUE(eventually([&] { return fs::exists(home() / "marker"); }))
+      << "the server got the interrupt too";
+  EXPECT_EQ(session->wait(200ms), -1) << "the tool waits for the server";
+  writeText(home() / "release", "");
+  EXPECT_EQ(session->wait(), 0);
+  EXPECT_EQ(session->error(), "\nGot interrupt signal, stopping sandbox 'demo'\n\n");
+  EXPECT_TRUE(allGone());
+}
+
+TEST_F(SandboxRun, ASecondCtrlCIsNoLongerCaught) {
+  serverScript(
+      "trap 'echo interrupted >> marker' INT\necho $$ >> pids; touch ready\nwhile :; do sleep 0.05; done\n");
+  auto session = onTerminal({"sandbox", "start", "demo"});
+  ASSERT_TRUE(ready());
+  ASSERT_TRUE(catchesInterrupt(session->pid()));
+  session->send("\x03");
+  ASSERT_TRUE(session->waitForError("stopping sandbox 'demo'\n\n"));
+  session->send("\x03");
+  EXPECT_EQ(session->wait(), 128 + SIGINT);
+  EXPECT_EQ(session->error(), "\nGot interrupt signal, stopping sandbox 'demo'\n\n");
+}
+
+TEST_F(SandboxRun, AnAttachedRunIsStoppedFromAnotherTerminal) {
+  serverScript(treeScript);
+  auto session = onTerminal({"sandbox", "start", "demo"});
+  ASSERT_TRUE(ready());
+  RunResult stop = runner.run({"sandbox", "stop"});
+  EXPECT_EQ(stop.status, 0) << stop.err;
+  EXPECT_EQ(stop.err, "Sandbox 'demo' stopped\n");
+  EXPECT_EQ(session->wait(), 128 + SIGTERM) << "the waiting tool is ended too";
+  for (pid_t pid : pids()) EXPECT_TRUE(gone(pid)) << pid << " (the double-forked one too)";
+  EXPECT_EQ(record(), "running = \"\"\nPID = 0\n");
+}
+
+TEST_F(SandboxRun, ADetachedServerOutlivesTheToolsTerminal) {
+  serverScript(treeScript);
+  {
+    auto session = onTerminal({"sandbox", "start", "-d", "demo"});
+    EXPECT_EQ(session->wait(), 0);
+    EXPECT_EQ(session->error(), "Started sandbox 'demo' in detached mode.");
+    ASSERT_TRUE(ready());
+  }  // the terminal closes
+  EXPECT_FALSE(eventually([&] { return !noneGone(); }, 300ms)) << "a process of the server has ended";
+  EXPECT_EQ(runner.run({"sandbox", "stop"}).status, 0);
+  EXPECT_TRUE(allGone());
+}
+
+TEST_F(SandboxRun, AScriptThatCannotBeStartedEndsWithStatus1AndRecordsNothing) {
+  struct Case {
+    const char* what;
+    bool present;
+    mode_t mode;
+    std::string reason;
+  };
+  for (const Case& c : {Case{"not executable", true, 0644, "Permission denied"},
+                        Case{"missing", false, 0, "No such file or directory"}}) {
+    fs::remove(script());
+    if (c.present) serverScript("exit 0\n", c.mode);
+    for (const char* mode : {"-d", "--detach=false"}) {
+      RunResult result = runner.run({"sandbox", "start", mode, "demo"});
+      EXPECT_EQ(result.status, 1) << c.what;
+      EXPECT_EQ(result.err, "Could not start process: " + script().string() + " fork/exec " +
+                                script().string() + ": " + c.reason + "\n")
+          << c.what;
+      EXPECT_EQ(record(), "") << c.what;
+    }
+  }
+}
+
+TEST_F(SandboxRun, AStartWhileAnotherSandboxIsRecordedAsksToStopItFirst) {
+  fs::create_directories(sandboxes / "other" / "home");
+  writeText(sandboxes / "other" / ".kovane", "distro = \"linux-sdk-7.0.0\"\n");
+  serverScript(treeScript);
+  ASSERT_EQ(runner.run({"sandbox", "start", "-d", "other"}).status, 0);
+  ASSERT_TRUE(ready("other"));
+  std::vector<pid_t> first = pids("other");
+
+  RunResult declined = runner.run({"sandbox", "start", "-d", "demo"}, "n\n");
+  EXPECT_EQ(declined.status, 0);
+  EXPECT_EQ(declined.out, "? Sandbox 'other' is running, do you want to stop it? (Y/n) \n");
+  EXPECT_EQ(declined.err, "");
+  for (pid_t pid : first) EXPECT_FALSE(gone(pid)) << pid;
+  EXPECT_TRUE(record().starts_with("running = \"other\"\n"));
+
+  RunResult same = runner.run({"sandbox", "start", "other"});
+  EXPECT_EQ(same.status, 0);
+  EXPECT_EQ(same.err, "Sandbox 'other' is already running");
+
+  // Yes: the other stops, and the port is not tested before the start.
+  RunResult accepted = runner.run({"sandbox", "start", "-d", "demo"}, "y\n");
+  EXPECT_EQ(accepted.status, 0) << accepted.err;
+  EXPECT_EQ(accepted.out, "? Sandbox 'other' is running, do you want to stop it? (Y/n) \n");
+  EXPECT_EQ(accepted.err, "Sandbox 'other' stopped\nStarted sandbox 'demo' in detached mode.");
+  for (pid_t pid : first) EXPECT_TRUE(gone(pid)) << pid;
+  ASSERT_TRUE(ready());
+  EXPECT_EQ(runner.run({"sandbox", "stop"}).err, "Sandbox 'demo' stopped\n");
+}
+
+TEST_F(SandboxRun, AStartWithPort8080TakenSaysSoAndStartsNothing) {
+  serverScript("touch started\n");
+  int listener = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  platform::UniqueFd owned(listener);
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_addr = in6addr_loopback;
+  address.sin6_port = htons(8080);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  RunResult result = runner.run({"sandbox", "start", "-d", "demo"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "Port 8080 is not available, stop the app using it first!\n");
+  EXPECT_FALSE(fs::exists(home() / "started"));
+  EXPECT_EQ(record(), "");
+}
+
+}  // namespace
+}  // namespace kovane::testing
