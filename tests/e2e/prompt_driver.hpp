@@ -24,10 +24,11 @@ class PromptDriverTest : public ::testing::Test {
   }
 
   std::unique_ptr<PtySession> start(const std::vector<std::string>& args,
-                                    const PtySession::Environment& extra = {}) {
+                                    const PtySession::Environment& extra = {}, int columns = 80,
+                                    int rows = 24) {
     auto environment = PtySession::defaultEnvironment(home.path());
     for (const auto& [name, value] : extra) environment[name] = value;
-    return std::make_unique<PtySession>(driver(), args, environment, home.path());
+    return std::make_unique<PtySession>(driver(), args, environment, home.path(), columns, rows);
   }
 
   RunResult piped(const std::vector<std::string>& args, const std::string& input) {

@@ -104,6 +104,32 @@ TEST_F(SelectPromptTest, TheFilterIgnoresLetterCaseInEveryScript) {
   }
 }
 
+TEST_F(SelectPromptTest, RedrawsEraseTheRowsTheListTakesInTerminalColumns) {
+  struct Case {
+    const char* name;
+    std::string option;
+    int columns;
+    std::string erase;  // the question, the option's rows, the other option, the cursor's row
+  };
+  std::string ideographs;
+  for (int count = 0; count < 50; ++count) ideographs += "中";
+  std::string accented = "e";
+  for (int count = 0; count < 90; ++count) accented += "\u0301";
+  const std::vector<Case> cases = {
+      {"wide characters take two columns", ideographs, 100, "\r\x1b[4A\x1b[J"},
+      {"combining marks take none", accented, 80, "\r\x1b[3A\x1b[J"},
+  };
+  for (const Case& c : cases) {
+    auto session = start({"select", "Pick", c.option, "b"}, {}, c.columns);
+    ASSERT_TRUE(session->waitFor("  b")) << c.name;
+    session->send("\x1b[B");
+    ASSERT_TRUE(session->waitFor(c.erase + qMark)) << c.name << ": " << session->output();
+    session->send("\r");
+    EXPECT_EQ(session->wait(), 0) << c.name;
+    EXPECT_EQ(session->error(), "answer: b\n") << c.name;
+  }
+}
+
 TEST_F(SelectPromptTest, EnterLineFeedAndCtrlDAccept) {
   for (const char* accept : {"\r", "\n", "\x04"}) {
     auto session = startGreek();

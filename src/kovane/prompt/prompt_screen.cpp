@@ -1,35 +1,42 @@
 #include "kovane/prompt/prompt_screen.hpp"
 
+#include "kovane/terminal/text_columns.hpp"
+#include "kovane/util/utf8.hpp"
+
 namespace kovane::prompt {
-namespace {
-
-// Rows that one line of `columns` characters fills; an empty line still has its row.
-int rowsOfLine(int columns, int width) {
-  if (width <= 0 || columns <= width) return 1;
-  return (columns + width - 1) / width;
-}
-
-}  // namespace
 
 int PromptScreen::rowsSpanned(std::string_view text, int width) {
   int rows = 0;
-  int columns = 0;
-  for (std::size_t index = 0; index < text.size(); ++index) {
+  int column = 0;
+  std::size_t index = 0;
+  while (index < text.size()) {
     auto byte = static_cast<unsigned char>(text[index]);
     if (byte == '\x1b' && index + 1 < text.size() && text[index + 1] == '[') {
       // A control sequence ends with its first byte from '@' to '~'.
       index += 2;
       while (index < text.size() && (text[index] < '@' || text[index] > '~')) ++index;
+      ++index;
       continue;
     }
     if (byte == '\n') {
-      rows += rowsOfLine(columns, width);
-      columns = 0;
-    } else if ((byte & 0xC0) != 0x80) {
-      ++columns;
+      ++rows;
+      column = 0;
+      ++index;
+      continue;
     }
+    unsigned code = byte;
+    std::size_t length = byte < 0x80 ? 1 : util::utf8SequenceLength(text, index, code);
+    int columns = length == 0 ? 1 : terminal::characterColumns(code);
+    index += length == 0 ? 1 : length;
+    // A character that does not fit in the row's last columns starts the next row,
+    // a wide one too; the cursor stays on a row that is just full.
+    if (width > 0 && column + columns > width) {
+      ++rows;
+      column = 0;
+    }
+    column += columns;
   }
-  return rows + rowsOfLine(columns, width);
+  return rows + 1;
 }
 
 std::string PromptScreen::eraseRows(int rows) {

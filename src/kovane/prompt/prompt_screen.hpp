@@ -26,7 +26,9 @@ class PromptScreen {
   void abandon();
 
   // Rows from the start of `text` to where the cursor stands after it, on a
-  // terminal `width` columns wide (0: lines do not wrap). Colour codes take no room.
+  // terminal `width` columns wide (0: lines do not wrap), counting each
+  // character's terminal columns (wide characters two, combining marks none).
+  // Colour codes take no room.
   static int rowsSpanned(std::string_view text, int width);
   // Moves from the last of `rows` rows to the start of the first and erases them.
   static std::string eraseRows(int rows);
