@@ -189,21 +189,48 @@ TEST_F(SelectPromptTest, ShowsThePageAroundTheHighlight) {
   EXPECT_EQ(session->error(), "answer: v9\n");
 }
 
-TEST_F(SelectPromptTest, WithoutColourTheListIsNumbered) {
-  for (const auto& [name, value] :
-       std::vector<std::pair<std::string, std::string>>{{"NO_COLOR", "1"}, {"TERM", "dumb"}}) {
-    auto session = start({"select", "Pick one", "alpha", "beta", "gamma"}, {{name, value}});
-    ASSERT_TRUE(session->waitFor("(empty for alpha): ")) << name;
-    session->send("2\r");
-    EXPECT_EQ(session->wait(), 0) << name;
-    EXPECT_EQ(session->error(), "answer: beta\n") << name;
-    // The typed answer is echoed by the terminal itself.
-    EXPECT_EQ(session->output(),
-              "? Pick one \r\n  1) alpha\r\n  2) beta\r\n  3) gamma\r\n"
-              "Answer with a number from 1 to 3 (empty for alpha): 2\r\n")
-        << name;
-    expectModesRestored(*session);
-  }
+TEST_F(SelectPromptTest, OnADumbTerminalTheListIsNumbered) {
+  auto session = start({"select", "Pick one", "alpha", "beta", "gamma"}, {{"TERM", "dumb"}});
+  ASSERT_TRUE(session->waitFor("(empty for alpha): "));
+  session->send("2\r");
+  EXPECT_EQ(session->wait(), 0);
+  EXPECT_EQ(session->error(), "answer: beta\n");
+  // The typed answer is echoed by the terminal itself.
+  EXPECT_EQ(session->output(),
+            "? Pick one \r\n  1) alpha\r\n  2) beta\r\n  3) gamma\r\n"
+            "Answer with a number from 1 to 3 (empty for alpha): 2\r\n");
+  expectModesRestored(*session);
+}
+
+TEST_F(SelectPromptTest, NoColorKeepsTheArrowKeysWithoutColour) {
+  auto session = start({"select", "Pick one", "alpha", "beta"}, {{"NO_COLOR", "1"}});
+  const std::string list = "? Pick one  [Use arrows to move, type to filter]\r\n> alpha\r\n  beta\r\n";
+  ASSERT_TRUE(session->waitFor(list)) << session->output();
+  typeKeys(*session, {"\x1b[B"});
+  session->send("\r");
+  EXPECT_EQ(session->wait(), 0);
+  EXPECT_EQ(session->error(), "answer: beta\n");
+  EXPECT_EQ(session->output(),
+            hideCursor + list + "\r\x1b[3A\x1b[J" +
+                "? Pick one  [Use arrows to move, type to filter]\r\n  alpha\r\n> beta\r\n" +
+                "\r\x1b[3A\x1b[J? Pick one beta\r\n" + showCursor);
+  expectModesRestored(*session);
+}
+
+TEST_F(SelectPromptTest, ALowTerminalGetsAShorterPage) {
+  std::vector<std::string> args{"select", "Version"};
+  for (int index = 1; index <= 10; ++index) args.push_back("v" + std::to_string(index));
+  auto session = start(args, {}, 80, 6);
+  // Six rows: the question, four entries and the row the cursor ends on.
+  ASSERT_TRUE(session->waitFor(focused("v1") + other("v2") + other("v3") + other("v4"))) << session->output();
+  session->send("\x1b[A");
+  ASSERT_TRUE(session->waitFor("\r\x1b[5A\x1b[J")) << session->output();
+  ASSERT_TRUE(session->waitFor(other("v7") + other("v8") + other("v9") + focused("v10")))
+      << session->output();
+  session->send("\r");
+  EXPECT_EQ(session->wait(), 0);
+  EXPECT_EQ(session->error(), "answer: v10\n");
+  EXPECT_EQ(session->output().find("v5"), std::string::npos);
 }
 
 TEST_F(SelectPromptTest, AnEmptyNoColorLeavesColourOn) {

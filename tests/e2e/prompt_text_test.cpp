@@ -47,6 +47,17 @@ TEST_F(TextPromptTest, StringShowsTheErrorLineAndAsksAgain) {
   EXPECT_EQ(session->error(), "answer: ada\n");
 }
 
+TEST_F(TextPromptTest, NoColorKeepsTheQuestionEditedInPlaceWithoutColour) {
+  auto session = start({"bool", "Go on?"}, {{"NO_COLOR", "1"}});
+  ASSERT_TRUE(session->waitFor("? Go on? (y/N) "));
+  EXPECT_FALSE(session->terminalModes().c_lflag & ICANON);
+  session->send("y\r");
+  EXPECT_EQ(session->wait(), 0);
+  EXPECT_EQ(session->error(), "answer: true\n");
+  EXPECT_TRUE(session->output().ends_with("\r\x1b[J? Go on? Yes\r\n")) << session->output();
+  EXPECT_EQ(session->output().find("\x1b[3"), std::string::npos) << session->output();
+}
+
 TEST_F(TextPromptTest, StringTakesTheDefaultForAnEmptyAnswer) {
   auto session = start({"string", "Name", "--default", "anon"});
   ASSERT_TRUE(session->waitFor("(anon) "));

@@ -1,5 +1,7 @@
 #include "kovane/prompt/selection_prompt.hpp"
 
+#include <algorithm>
+
 #include "kovane/prompt/prompt_screen.hpp"
 #include "kovane/terminal/key_decoder.hpp"
 #include "kovane/util/quoted_text.hpp"
@@ -22,13 +24,21 @@ std::string selectionFrame(const PromptStyle& style, std::string_view message, c
   return frame;
 }
 
+int pageSizeWithin(int pageSize, int terminalRows) {
+  int size = pageSize > 0 ? pageSize : SelectionState::standardPageSize;
+  // The question's row, the entries and the row the cursor ends on.
+  if (terminalRows > 0) size = std::min(size, std::max(1, terminalRows - 2));
+  return size;
+}
+
 Selection runSelectionPrompt(terminal::Terminal& terminal, const PromptStyle& style, std::string_view message,
                              const std::vector<std::string>& options, std::string_view defaultText,
                              int pageSize) {
   auto rawMode = terminal.enterRawMode();
   terminal::KeyDecoder keys(terminal);
   PromptScreen screen(terminal);
-  SelectionState state(options, std::string(defaultText), pageSize);
+  SelectionState state(options, std::string(defaultText),
+                       pageSizeWithin(pageSize, terminal.height(terminal::Stream::Out)));
   for (;;) {
     screen.draw(selectionFrame(style, message, state));
     auto key = keys.next();

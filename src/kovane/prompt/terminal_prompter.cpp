@@ -11,8 +11,8 @@
 namespace kovane::prompt {
 namespace {
 
-std::unique_ptr<PromptForm> makeForm(terminal::Terminal& terminal, const PromptStyle& style) {
-  if (style.colour()) return std::make_unique<StyledPromptForm>(terminal, style);
+std::unique_ptr<PromptForm> makeForm(terminal::Terminal& terminal, const PromptStyle& style, bool styled) {
+  if (styled) return std::make_unique<StyledPromptForm>(terminal, style);
   return std::make_unique<PlainPromptForm>(terminal, style);
 }
 
@@ -35,7 +35,7 @@ std::optional<bool> yesOrNo(std::string_view answer) {
 }  // namespace
 
 bool TerminalPrompter::styled() const {
-  return terminal_.isTerminal(terminal::Stream::In) && terminal_.colourEnabled();
+  return terminal_.isTerminal(terminal::Stream::In) && terminal_.cursorCodesEnabled();
 }
 
 std::string TerminalPrompter::promptString(std::string_view message, std::string value,
@@ -43,7 +43,7 @@ std::string TerminalPrompter::promptString(std::string_view message, std::string
   if (!validator(value)) return value;
   PromptStyle style = this->style();
   std::string hint = defaultValue.empty() ? std::string{} : "(" + std::string(defaultValue) + ") ";
-  auto form = makeForm(terminal_, style);
+  auto form = makeForm(terminal_, style, styled());
   auto answer =
       askUntilAccepted(*form, style.question(message, hint), message, [&](const std::string& typed) {
         std::string candidate = typed.empty() ? std::string(defaultValue) : typed;
@@ -54,7 +54,7 @@ std::string TerminalPrompter::promptString(std::string_view message, std::string
 
 bool TerminalPrompter::promptBool(std::string_view message, bool defaultValue) {
   PromptStyle style = this->style();
-  auto form = makeForm(terminal_, style);
+  auto form = makeForm(terminal_, style, styled());
   std::string question = style.question(message, defaultValue ? "(Y/n) " : "(y/N) ");
   auto answer = askUntilAccepted(*form, question, message, [&](const std::string& typed) {
     std::optional<bool> yes = typed.empty() ? defaultValue : yesOrNo(typed);
@@ -68,7 +68,7 @@ Selection TerminalPrompter::select(std::string_view message, const std::vector<s
                                    std::string_view defaultText, int pageSize) {
   if (options.empty()) return {.error = "please provide options to select from"};
   PromptStyle style = this->style();
-  if (style.colour()) return runSelectionPrompt(terminal_, style, message, options, defaultText, pageSize);
+  if (styled()) return runSelectionPrompt(terminal_, style, message, options, defaultText, pageSize);
   return runNumberedSelection(terminal_, style, message, options, defaultText);
 }
 

@@ -7,10 +7,10 @@
 namespace kovane::prompt {
 
 // The styled questions on the process's terminal. They are drawn in place,
-// with colours and keys read in raw mode, when standard input is a terminal
-// and colour and cursor codes are allowed on standard output; otherwise they
-// are put as plain lines (a numbered list for the selection), so that scripts
-// can answer them.
+// with keys read in raw mode, when standard input is a terminal and cursor
+// codes are allowed on standard output, and in colour when colour is allowed
+// too; otherwise they are put as plain lines (a numbered list for the
+// selection), so that scripts can answer them.
 class TerminalPrompter : public Prompter {
  public:
   explicit TerminalPrompter(terminal::Terminal& terminal, ErrorStyle errorStyle = {})
@@ -26,7 +26,7 @@ class TerminalPrompter : public Prompter {
 
  private:
   bool styled() const;
-  PromptStyle style() const { return PromptStyle(styled(), errorStyle_); }
+  PromptStyle style() const { return PromptStyle(styled() && terminal_.colourEnabled(), errorStyle_); }
 
   terminal::Terminal& terminal_;
   ErrorStyle errorStyle_;

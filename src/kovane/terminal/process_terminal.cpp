@@ -50,8 +50,8 @@ class NoEchoMode : public RawMode {
 
 class NoRawMode : public RawMode {};
 
-bool colourAllowed(const platform::Environment& environment, bool outIsTerminal) {
-  return outIsTerminal && environment.value("NO_COLOR").empty() && environment.value("TERM") != "dumb";
+bool cursorCodesAllowed(const platform::Environment& environment, bool outIsTerminal) {
+  return outIsTerminal && environment.value("TERM") != "dumb";
 }
 
 }  // namespace
@@ -62,7 +62,8 @@ ProcessTerminal::ProcessTerminal(const platform::Environment& environment)
 ProcessTerminal::ProcessTerminal(const platform::Environment& environment, int in, int out, int err)
     : descriptors_{in, out, err},
       terminals_{::isatty(in) == 1, ::isatty(out) == 1, ::isatty(err) == 1},
-      colour_(colourAllowed(environment, terminals_[1])) {}
+      cursor_(cursorCodesAllowed(environment, terminals_[1])),
+      colour_(cursor_ && environment.value("NO_COLOR").empty()) {}
 
 ProcessTerminal::~ProcessTerminal() { flush(); }
 
@@ -99,6 +100,12 @@ int ProcessTerminal::width(Stream stream) const {
   winsize size{};
   if (::ioctl(descriptor(stream), TIOCGWINSZ, &size) != 0) return 0;
   return size.ws_col;
+}
+
+int ProcessTerminal::height(Stream stream) const {
+  winsize size{};
+  if (::ioctl(descriptor(stream), TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_row;
 }
 
 // Reads the next block of standard input; false at its end or on a read error.
@@ -203,7 +210,7 @@ std::unique_ptr<RawMode> ProcessTerminal::enterRawMode(bool hide) {
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  hide = hide && colour_;
+  hide = hide && cursor_;
   auto mode = std::make_unique<ProcessRawMode>(*this, in, saved, raw, hide);
   if (hide) write(Stream::Out, hideCursor);
   return mode;

@@ -13,8 +13,8 @@ namespace kovane::terminal {
 // for tests). Output to a terminal is written at once; output to a pipe or a
 // file is gathered into large chunks, written when 64 KiB are pending, before
 // the other stream is written to, before input is read, and on flush().
-// Colour and cursor codes are allowed only when standard output is a terminal,
-// NO_COLOR is unset or empty, and TERM is not "dumb".
+// Cursor codes are allowed only when standard output is a terminal and TERM is
+// not "dumb"; colour codes also need NO_COLOR unset or empty.
 class ProcessTerminal : public Terminal {
  public:
   explicit ProcessTerminal(const platform::Environment& environment);
@@ -27,7 +27,9 @@ class ProcessTerminal : public Terminal {
   void flush() override;
   bool isTerminal(Stream stream) const override;
   int width(Stream stream) const override;
+  int height(Stream stream) const override;
   bool colourEnabled() const override { return colour_; }
+  bool cursorCodesEnabled() const override { return cursor_; }
   std::optional<std::string> readLine() override;
   std::optional<std::string> readSecretLine() override;
   std::unique_ptr<RawMode> enterNoEchoMode() override;
@@ -44,6 +46,7 @@ class ProcessTerminal : public Terminal {
 
   std::array<int, 3> descriptors_;
   std::array<bool, 3> terminals_;
+  bool cursor_ = false;
   bool colour_ = false;
   std::mutex mutex_;
   std::string outBuffer_;

@@ -36,8 +36,16 @@ class Terminal {
   virtual bool isTerminal(Stream stream) const = 0;
   // Columns of the terminal behind the stream; 0 when it cannot be found.
   virtual int width(Stream stream) const = 0;
-  // Whether colour and cursor codes may be written to standard output.
+  // Rows of the terminal behind the stream; 0 when it cannot be found.
+  virtual int height(Stream stream) const {
+    (void)stream;
+    return 0;
+  }
+  // Whether colour codes may be written to standard output.
   virtual bool colourEnabled() const = 0;
+  // Whether cursor codes (moving, erasing, hiding the cursor) may be written to
+  // standard output; they may be while colour is off.
+  virtual bool cursorCodesEnabled() const { return colourEnabled(); }
 
   // One line of standard input without its line end; nullopt at end of input.
   virtual std::optional<std::string> readLine() = 0;
