@@ -333,6 +333,7 @@ TEST_F(SandboxRun, AnAttachedRunIsStoppedFromAnotherTerminal) {
   serverScript(treeScript);
   auto session = onTerminal({"sandbox", "start", "demo"});
   ASSERT_TRUE(ready());
+  ASSERT_TRUE(catchesInterrupt(session->pid())) << "the tool has recorded the run and waits";
   RunResult stop = runner.run({"sandbox", "stop"});
   EXPECT_EQ(stop.status, 0) << stop.err;
   EXPECT_EQ(stop.err, "Sandbox 'demo' stopped\n");
