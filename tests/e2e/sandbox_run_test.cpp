@@ -218,8 +218,9 @@ TEST_F(SandboxRun, AStaleRecordWhoseProcessIdWasHandedOnLeavesThatProcessAlone) 
   // An unrelated process gets the same ID, and even leads a session of that ID.
   pid_t other = -1;
   for (int attempt = 0; attempt < 100 && other != recorded; ++attempt) {
-    if (other > 0) {
+    if (other > 0) {  // the wrong ID: its session, or itself before it made one
       ::kill(-other, SIGKILL);
+      ::kill(other, SIGKILL);
       ::waitpid(other, nullptr, 0);
     }
     {
