@@ -76,6 +76,7 @@ EnsuredDistro EnsureDistroExists(context::Context& context, const std::string& d
 
 fs::path unzipDistro(context::Context& context, const fs::path& archive) {
   context.err("Unzipping distro...");
+  context.terminal.flush();  // shown while the extraction runs
   const fs::path distros = archive.parent_path();
   std::string error;
   auto unpacking = files::TemporaryFolder::create(distros, unpackingPrefix, error);

@@ -5,10 +5,16 @@
 
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "kovane/files/digest.hpp"
 #include "kovane/platform/os_error.hpp"
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/platform/unique_fd.hpp"
@@ -40,13 +46,19 @@ std::int64_t declaredLength(const http::HttpResponse& response) {
   return length;
 }
 
-// The archive being written; removed by any failure before it is complete.
+// The archive being written. Until it is complete it is a partial download,
+// removed when the object goes: every failure leaves no archive behind.
 class ArchiveFile {
  public:
   ArchiveFile(context::Context& context, fs::path path) : context_(context), path_(std::move(path)) {
     fd_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!fd_) terminal::Fatal(context_, platform::osError("open", path_, errno), saveFailure);
   }
+  ~ArchiveFile() {
+    if (!complete_) ::unlink(path_.c_str());
+  }
+  ArchiveFile(const ArchiveFile&) = delete;
+  ArchiveFile& operator=(const ArchiveFile&) = delete;
 
   const fs::path& path() const { return path_; }
 
@@ -54,36 +66,149 @@ class ArchiveFile {
     while (size > 0) {
       ssize_t written = ::write(fd_.get(), data, size);
       if (written < 0 && errno == EINTR) continue;
-      if (written < 0) fail(platform::osError("write", path_, errno), saveFailure);
+      if (written < 0) terminal::Fatal(context_, platform::osError("write", path_, errno), saveFailure);
       data += written;
       size -= static_cast<std::size_t>(written);
     }
   }
 
   void close() {
-    if (fd_.close() != 0) fail(platform::osError("close", path_, errno), saveFailure);
+    if (fd_.close() != 0) terminal::Fatal(context_, platform::osError("close", path_, errno), saveFailure);
   }
-
-  // Deletes the unfinished archive, then ends the process with the message.
-  [[noreturn]] void fail(std::string_view err, std::string_view message) {
-    discard();
-    terminal::Fatal(context_, err, message);
-    throw platform::ProcessExit(1, std::string(message) + "\n");
-  }
-  [[noreturn]] void failWithText(const std::string& text) {
-    discard();
-    throw platform::ProcessExit(1, text);
-  }
+  // The archive stays: it is handed to the caller.
+  void keep() { complete_ = true; }
 
  private:
-  void discard() {
-    fd_.reset();
-    ::unlink(path_.c_str());
-  }
-
   context::Context& context_;
   fs::path path_;
   platform::UniqueFd fd_;
+  bool complete_ = false;
+};
+
+// The digest the repository publishes beside an archive.
+struct ExpectedDigest {
+  files::DigestAlgorithm algorithm;
+  std::string hex;
+};
+
+// The hexadecimal digest at the start of a checksum file ("<hex>" or "<hex>  <file name>").
+std::optional<std::string> digestOf(std::string_view text, files::DigestAlgorithm algorithm) {
+  text = util::TrimSpace(text);
+  std::string hex(text.substr(0, std::min(text.find_first_of(" \t\r\n"), text.size())));
+  if (hex.size() != files::hexDigestLength(algorithm)) return std::nullopt;
+  for (char& c : hex) {
+    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+  }
+  return hex;
+}
+
+// The checksum served beside the archive: its URL followed by ".sha256", else
+// ".sha1". Neither there (404): none, and the download goes unverified. Any
+// other answer ends the process, so that a failing repository never turns
+// verification off unnoticed.
+std::optional<ExpectedDigest> fetchExpectedDigest(context::Context& context, const std::string& url,
+                                                  std::string_view version) {
+  for (auto [suffix, algorithm] : {std::pair{".sha256", files::DigestAlgorithm::Sha256},
+                                   std::pair{".sha1", files::DigestAlgorithm::Sha1}}) {
+    const std::string checksumUrl = url + suffix;
+    http::HttpRequest request =
+        artifactRequest(context, checksumUrl, "Could not create request to: " + checksumUrl);
+    http::HttpResult result = remote::SendRequestCustom(context, request, "", remote::defaultRequestLimit);
+    std::string body;
+    std::string failure = result.ok() ? std::string{} : (result.error.empty() ? "no answer" : result.error);
+    if (result.ok()) {
+      if (result.response->status == 404) continue;
+      if (result.response->status != 200) failure = result.response->statusLine();
+      if (failure.empty() && result.response->body) failure = http::readAll(*result.response->body, body);
+    }
+    if (!failure.empty()) {
+      throw platform::ProcessExit(
+          1, fmt::format("Could not load distro '{}' checksum from remote server: {}\n", version, failure));
+    }
+    auto hex = digestOf(body, algorithm);
+    if (!hex) {
+      terminal::Fatal(context,
+                      fmt::format("{} holds no {} digest", checksumUrl, files::digestName(algorithm)),
+                      "Could not verify distro:");
+    }
+    return ExpectedDigest{algorithm, *hex};
+  }
+  return std::nullopt;
+}
+
+// Blocks of the body on their way from the network to the file, and, when the
+// download is verified, on to the digest, which a thread of its own computes
+// beside the copying so that it does not slow it. At most `blockCount` blocks
+// exist: memory stays bounded whatever the archive's size.
+class BlockPipeline {
+ public:
+  explicit BlockPipeline(std::unique_ptr<files::Digest> digest) : digest_(std::move(digest)) {
+    for (std::size_t i = 0; i < (digest_ ? blockCount : 1); ++i) free_.emplace_back(copyBlockSize);
+    if (digest_) thread_ = std::thread([this] { hashBlocks(); });
+  }
+  ~BlockPipeline() { stop(); }
+  BlockPipeline(const BlockPipeline&) = delete;
+  BlockPipeline& operator=(const BlockPipeline&) = delete;
+
+  // A block to fill, waiting while all are with the digest.
+  std::vector<char> take() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !free_.empty(); });
+    std::vector<char> block = std::move(free_.front());
+    free_.pop_front();
+    return block;
+  }
+  // Hands back a block holding `size` bytes written to the file.
+  void written(std::vector<char> block, std::size_t size) {
+    std::lock_guard lock(mutex_);
+    if (!digest_) {
+      free_.push_back(std::move(block));
+    } else {
+      pending_.push_back({std::move(block), size});
+    }
+    changed_.notify_all();
+  }
+  // The digest of everything written; empty when nothing is verified.
+  std::string finish() {
+    stop();
+    return digest_ ? digest_->finish() : std::string{};
+  }
+
+ private:
+  static constexpr std::size_t blockCount = 16;
+
+  void hashBlocks() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+      if (pending_.empty()) return;
+      auto [block, size] = std::move(pending_.front());
+      pending_.pop_front();
+      lock.unlock();
+      digest_->update(block.data(), size);
+      lock.lock();
+      free_.push_back(std::move(block));
+      changed_.notify_all();
+    }
+  }
+
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::unique_ptr<files::Digest> digest_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::vector<char>> free_;
+  std::deque<std::pair<std::vector<char>, std::size_t>> pending_;
+  bool stopping_ = false;
+  std::thread thread_;
 };
 
 }  // namespace
@@ -118,35 +243,53 @@ fs::path downloadDistro(context::Context& context, std::string_view os, std::str
   const std::string url = distroArchiveUrl(context, os, version);
   http::HttpRequest request = artifactRequest(context, url, "Could not create request to: " + url);
   const auto limit = downloadTimeLimit(context);
+  const std::optional<ExpectedDigest> expected = fetchExpectedDigest(context, url, version);
+  std::unique_ptr<files::Digest> digest;
+  if (expected) {
+    std::string error;
+    digest = files::Digest::create(expected->algorithm, error);
+    if (!digest) terminal::Fatal(context, error, "Could not verify distro:");
+  }
 
   http::HttpResult result = remote::SendRequestCustom(context, request, "Loading", limit);
   if (!result.ok() || result.response->status != 200) {
     std::string reason = result.ok() ? result.response->statusLine()
                                      : (result.error.empty() ? std::string("no answer") : result.error);
-    archive.failWithText(fmt::format("Could not load distro '{}' from remote server: {}\n", version, reason));
+    throw platform::ProcessExit(
+        1, fmt::format("Could not load distro '{}' from remote server: {}\n", version, reason));
   }
   http::HttpResponse& response = *result.response;
   const std::int64_t total = declaredLength(response);
   auto bar = createProgressBar(context, total);
 
-  std::vector<char> block(copyBlockSize);
+  BlockPipeline blocks(std::move(digest));
   std::int64_t received = 0;
   std::string readError;
   for (;;) {
+    std::vector<char> block = blocks.take();
     std::size_t count = response.body ? response.body->read(block.data(), block.size(), readError) : 0;
     if (count == 0) break;
     archive.write(block.data(), count);
+    blocks.written(std::move(block), count);
     received += static_cast<std::int64_t>(count);
     bar->setValue(received);
   }
   response.body.reset();
+  const std::string actual = blocks.finish();
   if (readError.empty() && total >= 0 && received != total) {
     readError = fmt::format("the body ended after {} of {} bytes", received, total);
   }
   if (total < 0 && readError.empty()) bar->setTotal(received);
   bar->finish();
-  if (!readError.empty()) archive.fail(readError, saveFailure);
+  terminal::Fatal(context, readError, saveFailure);
   archive.close();
+  if (expected && actual != expected->hex) {
+    terminal::Fatal(context,
+                    fmt::format("the archive's {} digest is {}, the repository gives {}",
+                                files::digestName(expected->algorithm), actual, expected->hex),
+                    "Could not verify distro:");
+  }
+  archive.keep();
   return archive.path();
 }
 

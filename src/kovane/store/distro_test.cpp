@@ -103,6 +103,12 @@ TEST_F(Distros, AFailedDownloadOrExtractionLeavesNothingBehind) {
       {"no entries",
        [&] { repository.addArchive("linux", "7.0.0", testing::archiveBytes(testing::ZipBuilder())); },
        "Could not"},
+      {"wrong checksum",
+       [&] {
+         repository.addDistribution("linux", "7.0.0", testing::Checksum::Sha1);
+         repository.setFault("linux", "7.0.0", testing::ArchiveFault::WrongChecksum);
+       },
+       "Could not verify distro: the archive's SHA-1 digest is "},
       {"not an archive", [&] { repository.addArchive("linux", "7.0.0", "no zip"); },
        "Could not open zip file: "},
       {"an entry outside the top folder refused",
@@ -128,6 +134,24 @@ TEST_F(Distros, AFailedDownloadOrExtractionLeavesNothingBehind) {
       left += entry.path().filename().string() + " ";
     EXPECT_EQ(left, "") << c.name;
   }
+}
+
+TEST_F(Distros, TheDownloadIsVerifiedByTheChecksumBesideItWhenThereIsOne) {
+  const testing::Checksum kinds[] = {testing::Checksum::Sha256, testing::Checksum::Sha1,
+                                     testing::Checksum::None};
+  for (auto kind : kinds) {
+    testing::TestContext own;
+    own.environment.set("KOVANE_CLI_ARTIFACTS_URL", repository.url());
+    own.environment.set("CURL_CA_BUNDLE", repository.caFile().string());
+    own.http = std::make_unique<http::CurlHttpClient>(own.environment);
+    ensureDirStructure(own.context());
+    repository.addDistribution("linux", "7.0.0", kind);
+    EXPECT_TRUE(EnsureDistroExists(own.context(), "linux-sdk-7.0.0").Downloaded);
+  }
+  const std::string archive = testing::ArtifactServer::archivePath("linux", "7.0.0");
+  EXPECT_EQ(repository.requestsTo(archive + ".sha256").size(), 3u);
+  EXPECT_EQ(repository.requestsTo(archive + ".sha1").size(), 2u);  // only when there is no SHA-256 file
+  EXPECT_EQ(repository.requestsTo(archive).size(), 3u);
 }
 
 TEST_F(Distros, FilesBesideTheTopFolderAreNotInstalled) {

@@ -1,5 +1,15 @@
 #include "kovane/commands/sandbox/upgrade.hpp"
 
+#include <fmt/format.h>
+
+#include "kovane/platform/os.hpp"
+#include "kovane/platform/process_exit.hpp"
+#include "kovane/store/distro_name.hpp"
+#include "kovane/store/distro_versions.hpp"
+#include "kovane/store/sandbox_creation.hpp"
+#include "kovane/store/semantic_version.hpp"
+#include "kovane/terminal/console.hpp"
+
 namespace kovane::commands::sandbox {
 
 UpgradeOptions parseUpgradeOptions(const cli::ParsedCommand& parsed) {
@@ -9,7 +19,35 @@ UpgradeOptions parseUpgradeOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runUpgrade(context::Context&, const UpgradeOptions&) {}
+void preventVersionDowngrade(context::Context& context, const store::Sandbox& sandbox,
+                             const std::string& version) {
+  auto current = store::ParseSemanticVersion(store::parseDistroVersion(sandbox.Distro, true));
+  if (!current) {
+    terminal::Fatal(context, store::invalidSemanticVersion,
+                    fmt::format("Could not parse sandbox distro version from: {}", sandbox.Distro));
+  }
+  auto wanted = store::ParseSemanticVersion(version);
+  if (!wanted) {
+    terminal::Fatal(context, store::invalidSemanticVersion,
+                    fmt::format("Could not parse new distro version from: {}", version));
+  }
+  if (store::ComparePrecedence(*current, *wanted) > 0) {
+    throw platform::ProcessExit(
+        0, fmt::format("Sandbox '{}' already has newer distro version: {}\n", sandbox.Name, sandbox.Distro));
+  }
+}
+
+void runUpgrade(context::Context& context, const UpgradeOptions& options) {
+  store::EnsuredSandbox ensured = store::EnsureSandboxExists(
+      context, options.name, "No sandboxes found, do you want to create one?", "Select sandbox:", true);
+  if (!ensured.Picked) return;
+  store::Sandbox sandbox = *ensured.Picked;
+  const std::string version = store::ensureVersionCorrect(context, options.version);
+  preventVersionDowngrade(context, sandbox, version);
+  sandbox.Distro = store::formatDistroVersion(version, platform::GetCurrentOs(), true);
+  store::writeSandboxData(context, sandbox);
+  context.err(fmt::format("Sandbox '{}' distro upgraded to '{}'.\n", sandbox.Name, sandbox.Distro));
+}
 
 cli::Command upgradeCommand() {
   return {

@@ -4,6 +4,7 @@
 
 #include "kovane/cli/command.hpp"
 #include "kovane/context/context.hpp"
+#include "kovane/store/store.hpp"
 
 namespace kovane::commands::sandbox {
 
@@ -15,5 +16,10 @@ struct UpgradeOptions {
 UpgradeOptions parseUpgradeOptions(const cli::ParsedCommand& parsed);
 void runUpgrade(context::Context& context, const UpgradeOptions& options);
 cli::Command upgradeCommand();
+
+// Ends the command with status 0 when the sandbox's distribution is newer than
+// `version`, with status 1 when either version does not parse.
+void preventVersionDowngrade(context::Context& context, const store::Sandbox& sandbox,
+                             const std::string& version);
 
 }  // namespace kovane::commands::sandbox
