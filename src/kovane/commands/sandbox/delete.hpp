@@ -15,4 +15,7 @@ DeleteOptions parseDeleteOptions(const cli::ParsedCommand& parsed);
 void runDelete(context::Context& context, const DeleteOptions& options);
 cli::Command deleteCommand();
 
+// The confirmation, default no.
+bool acceptToDeleteSandbox(context::Context& context, const std::string& name);
+
 }  // namespace kovane::commands::sandbox
