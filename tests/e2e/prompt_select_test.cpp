@@ -233,6 +233,20 @@ TEST_F(SelectPromptTest, ALowTerminalGetsAShorterPage) {
   EXPECT_EQ(session->output().find("v5"), std::string::npos);
 }
 
+TEST_F(SelectPromptTest, EntriesThatWrapLeaveRoomForFewerOfThem) {
+  std::vector<std::string> args{"select", "Path"};
+  for (char letter : std::string("abcde")) args.push_back(std::string(60, letter));
+  // Fifty columns: each entry takes two rows, so six rows hold two of them.
+  auto session = start(args, {}, 50, 6);
+  ASSERT_TRUE(session->waitFor(std::string(60, 'b'))) << session->output();
+  session->send("\x1b[B");
+  ASSERT_TRUE(session->waitFor("\r\x1b[5A\x1b[J")) << session->output();
+  session->send("\r");
+  EXPECT_EQ(session->wait(), 0);
+  EXPECT_EQ(session->error(), "answer: " + std::string(60, 'b') + "\n");
+  EXPECT_EQ(session->output().find(std::string(60, 'c')), std::string::npos) << session->output();
+}
+
 TEST_F(SelectPromptTest, AnEmptyNoColorLeavesColourOn) {
   auto session = start({"select", "Pick one", "alpha", "beta"}, {{"NO_COLOR", ""}});
   ASSERT_TRUE(session->waitFor(focused("alpha") + other("beta"))) << session->output();

@@ -31,6 +31,24 @@ int pageSizeWithin(int pageSize, int terminalRows) {
   return size;
 }
 
+namespace {
+
+// The frame, with fewer entries per page while it is taller than the terminal
+// (long entries wrap into several rows).
+std::string fittedFrame(terminal::Terminal& terminal, const PromptStyle& style, std::string_view message,
+                        SelectionState& state) {
+  std::string frame = selectionFrame(style, message, state);
+  int rows = terminal.height(terminal::Stream::Out);
+  int width = terminal.width(terminal::Stream::Out);
+  while (rows > 0 && state.pageSize() > 1 && PromptScreen::rowsSpanned(frame, width) > rows) {
+    state.setPageSize(state.pageSize() - 1);
+    frame = selectionFrame(style, message, state);
+  }
+  return frame;
+}
+
+}  // namespace
+
 Selection runSelectionPrompt(terminal::Terminal& terminal, const PromptStyle& style, std::string_view message,
                              const std::vector<std::string>& options, std::string_view defaultText,
                              int pageSize) {
@@ -40,7 +58,7 @@ Selection runSelectionPrompt(terminal::Terminal& terminal, const PromptStyle& st
   SelectionState state(options, std::string(defaultText),
                        pageSizeWithin(pageSize, terminal.height(terminal::Stream::Out)));
   for (;;) {
-    screen.draw(selectionFrame(style, message, state));
+    screen.draw(fittedFrame(terminal, style, message, state));
     auto key = keys.next();
     SelectionState::Outcome outcome = key ? state.press(*key) : SelectionState::Outcome::Interrupt;
     if (outcome == SelectionState::Outcome::Interrupt) {

@@ -28,6 +28,10 @@ class SelectionState {
 
   Outcome press(const terminal::Key& key);
 
+  std::size_t pageSize() const { return pageSize_; }
+  // Shows fewer (or more) entries per page from now on; at least one.
+  void setPageSize(std::size_t size) { pageSize_ = size > 0 ? size : 1; }
+
   const std::string& filter() const { return filter_; }
   bool viMode() const { return viMode_; }
   bool defaultMarked() const { return defaultMarked_; }
