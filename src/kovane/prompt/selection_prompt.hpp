@@ -14,8 +14,9 @@ namespace kovane::prompt {
 // The selection list drawn on a terminal and driven by keys in raw mode, the
 // cursor hidden. The options are shown with their control characters escaped
 // (they may come from a server); the choice is returned as it was given. The
-// page holds fewer entries on a terminal too low for it, so that the list
-// never scrolls and each redraw replaces it whole.
+// page holds fewer entries on a terminal too low for it (counting the rows
+// that long entries wrap into), so that the list never scrolls and each
+// redraw replaces it whole.
 // `options` must not be empty.
 Selection runSelectionPrompt(terminal::Terminal& terminal, const PromptStyle& style, std::string_view message,
                              const std::vector<std::string>& options, std::string_view defaultText,
