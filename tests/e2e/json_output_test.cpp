@@ -139,6 +139,22 @@ TEST_F(JsonOutput, AFailurePrintsNothingOnStandardOutputAndItsLineOnStandardErro
   }
 }
 
+TEST_F(JsonOutput, QuestionsAreAskedOnStandardErrorSoThatStandardOutputHoldsTheResultAlone) {
+  runner.setEnv("KOVANE_CLI_OUTPUT", "json");
+  RunResult loaded = runner.run({"dump", "load", "-d", "existing"}, "y\n");
+  EXPECT_EQ(loaded.status, 0);
+  EXPECT_EQ(loaded.out,
+            "{\"repositories\":[{\"repository\":\"r\",\"versions\":{\"errors\":[],\"successful\":2},"
+            "\"branches\":null}]}\n");
+  EXPECT_NE(loaded.err.find("Continue ? (y/N) "), std::string::npos) << loaded.err;
+
+  RunResult restored = runner.run({"snapshot", "restore"}, "1\n");
+  EXPECT_EQ(restored.status, 0);
+  EXPECT_TRUE(restored.out.starts_with("{\"message\":\"Restored\",")) << restored.out;
+  EXPECT_EQ(restored.out.find('\n'), restored.out.size() - 1) << restored.out;
+  EXPECT_NE(restored.err.find("1) s1\n"), std::string::npos) << restored.err;
+}
+
 TEST_F(JsonOutput, OtherValuesLeaveTheOutputForPeople) {
   runner.setEnv("KOVANE_CLI_OUTPUT", "JSON");
   RunResult result = runner.run({"repo", "replicas", "2"});

@@ -7,6 +7,8 @@
 #include "kovane/platform/system_clock.hpp"
 #include "kovane/platform/system_process_runner.hpp"
 #include "kovane/prompt/terminal_prompter.hpp"
+#include "kovane/terminal/error_stream_terminal.hpp"
+#include "kovane/terminal/output_mode.hpp"
 #include "kovane/terminal/process_terminal.hpp"
 
 namespace kovane::context {
@@ -18,8 +20,10 @@ SystemContext::SystemContext()
       clock_(std::make_unique<platform::SystemClock>()),
       http_(std::make_unique<http::CurlHttpClient>(*environment_)),
       git_(std::make_unique<git::LibGit2Client>(*environment_)),
-      processes_(std::make_unique<platform::SystemProcessRunner>()),
-      prompter_(std::make_unique<prompt::TerminalPrompter>(*terminal_)) {
+      processes_(std::make_unique<platform::SystemProcessRunner>()) {
+  if (terminal::JsonOutput(*environment_))
+    questionTerminal_ = std::make_unique<terminal::ErrorStreamTerminal>(*terminal_);
+  prompter_ = std::make_unique<prompt::TerminalPrompter>(questionTerminal_ ? *questionTerminal_ : *terminal_);
   context_ = std::make_unique<Context>(
       Context{*terminal_, *environment_, *paths_, *clock_, *http_, *git_, *processes_, *prompter_});
 }

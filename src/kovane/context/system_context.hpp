@@ -25,6 +25,8 @@ class SystemContext {
   std::unique_ptr<http::HttpClient> http_;
   std::unique_ptr<git::GitClient> git_;
   std::unique_ptr<platform::ProcessRunner> processes_;
+  // What the questions draw on: the terminal, or for programs a view that keeps standard output free.
+  std::unique_ptr<terminal::Terminal> questionTerminal_;
   std::unique_ptr<prompt::Prompter> prompter_;
   std::unique_ptr<Context> context_;
 };

@@ -10,7 +10,8 @@ namespace kovane::terminal {
 // Results for programs: with KOVANE_CLI_OUTPUT=json, standard output carries
 // only the command's result, as one compact JSON document and a line end. No
 // spinner, bar or progress line is drawn; warnings and errors stay on standard
-// error.
+// error; the questions are put as plain lines on standard error too.
+bool JsonOutput(const platform::Environment& environment);
 bool JsonOutput(const context::Context& context);
 
 // A line that tells a person how the command went ("Done"), on standard error;
