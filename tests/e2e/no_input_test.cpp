@@ -79,6 +79,22 @@ TEST_F(NoInput, EveryQuestionThatNeedsAnAnswerEndsTheCommandBeforeAnythingIsSent
   EXPECT_EQ(server.requests().size(), 0u);
 }
 
+TEST_F(NoInput, OnATerminalNothingWaitsEither) {
+  addDump("existing");
+  PtySession::Environment environment = PtySession::defaultEnvironment(runner.home());
+  environment["KOVANE_CLI_NO_INPUT"] = "1";
+  environment["ZOLT_HOME"] = zoltHome().string();
+  environment["KOVANE_CLI_REMOTE_URL"] = server.url();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"dump", "upgrade"}, std::vector<std::string>{"repo", "list"}}) {
+    PtySession session(KOVANE_BINARY, args, environment, runner.home());
+    EXPECT_EQ(session.wait(std::chrono::seconds(10)), 1);
+    EXPECT_EQ(session.output(), "");
+    EXPECT_TRUE(session.error().starts_with("Cannot ask \"")) << session.error();
+  }
+  EXPECT_EQ(server.requests().size(), 0u);
+}
+
 TEST_F(NoInput, MissingCredentialsNameTheFlagAndTheVariables) {
   runner.setEnv("KOVANE_CLI_REMOTE_USER", std::nullopt);
   runner.setEnv("KOVANE_CLI_REMOTE_PASS", std::nullopt);
