@@ -1,7 +1,7 @@
 // Starting and stopping sandboxes with fake distributions whose start script
 // spawns children, grandchildren, background jobs and a double-forked process.
-// `sandbox start` tests port 8080 when nothing is recorded, so these tests take
-// turns on that port, across test processes, with a lock file.
+// `sandbox start` tests port 8080 when nothing is recorded, so each start here
+// takes its turn on that port, across test processes, with a lock file.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -82,7 +82,6 @@ wait
 class SandboxRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!platform::IsPortAvailable(8080)) GTEST_SKIP() << "port 8080 is in use by another program";
     started_ = uptimeTicks();
     fs::create_directories(sandboxes / "demo" / "home");
     writeText(sandboxes / "demo" / ".kovane", "distro = \"linux-sdk-7.0.0\"\n");
@@ -146,9 +145,18 @@ class SandboxRun : public ::testing::Test {
     return true;
   }
 
-  std::unique_ptr<PtySession> onTerminal(const std::vector<std::string>& args) {
-    return std::make_unique<PtySession>(KOVANE_BINARY, args, PtySession::defaultEnvironment(runner.home()),
-                                        runner.home());
+  // `sandbox start` with its turn on port 8080 while it tests the port.
+  RunResult start(const std::vector<std::string>& args, const std::string& input = {}) {
+    PortTurn turn;
+    return runner.run(args, input);
+  }
+  // The same on a terminal; the turn lasts until the start is recorded.
+  std::unique_ptr<PtySession> startOnTerminal(const std::vector<std::string>& args) {
+    PortTurn turn;
+    auto session = std::make_unique<PtySession>(KOVANE_BINARY, args,
+                                                PtySession::defaultEnvironment(runner.home()), runner.home());
+    eventually([&] { return record().starts_with("running = \"demo\"\n"); });
+    return session;
   }
 
   static std::uint64_t uptimeTicks() {
@@ -156,7 +164,6 @@ class SandboxRun : public ::testing::Test {
     return static_cast<std::uint64_t>(seconds * static_cast<double>(::sysconf(_SC_CLK_TCK)));
   }
 
-  PortTurn turn;
   BinaryRunner runner;
   fs::path sandboxes = runner.home() / ".kovane" / "sandboxes";
   fs::path distro = runner.home() / ".kovane" / "distributions" / "kovane-zolt-linux-sdk-7.0.0";
@@ -167,14 +174,14 @@ class SandboxRun : public ::testing::Test {
 
 TEST_F(SandboxRun, ADetachedServerRunsOnAfterTheToolAndAStopEndsEveryProcessOfIt) {
   serverScript("echo \"$*\" > arguments\ntrap 'echo stopped > marker; exit 0' TERM\n" + treeScript);
-  RunResult start = runner.run({"sandbox", "start", "-d", "demo"});
-  EXPECT_EQ(start.status, 0) << start.err;
-  EXPECT_EQ(start.err, "Started sandbox 'demo' in detached mode.");
-  EXPECT_EQ(start.out, "");
+  RunResult started = start({"sandbox", "start", "-d", "demo"});
+  EXPECT_EQ(started.status, 0) << started.err;
+  EXPECT_EQ(started.err, "Started sandbox 'demo' in detached mode.");
+  EXPECT_EQ(started.out, "");
   ASSERT_TRUE(ready());
   EXPECT_EQ(readText(home() / "arguments"), "-Dzolt.home=" + home().string() + "\n");
-  std::vector<pid_t> started = pids();
-  ASSERT_EQ(started.size(), 5u);
+  std::vector<pid_t> tree = pids();
+  ASSERT_EQ(tree.size(), 5u);
   EXPECT_TRUE(noneGone()) << "the tool has ended, the server goes on";
   EXPECT_EQ(record(), "running = \"demo\"\nPID = " + leader() + "\n")
       << "the script, which leads the session";
@@ -184,7 +191,7 @@ TEST_F(SandboxRun, ADetachedServerRunsOnAfterTheToolAndAStopEndsEveryProcessOfIt
   EXPECT_EQ(stop.err, "Sandbox 'demo' stopped\n");
   EXPECT_EQ(stop.out, "");
   // The stop returns only once they are gone: nothing to wait for here.
-  for (pid_t pid : started) EXPECT_TRUE(gone(pid)) << pid;
+  for (pid_t pid : tree) EXPECT_TRUE(gone(pid)) << pid;
   EXPECT_EQ(readText(home() / "marker"), "stopped\n") << "the server was asked first and ended itself";
   EXPECT_EQ(record(), "running = \"\"\nPID = 0\n");
 
@@ -195,7 +202,7 @@ TEST_F(SandboxRun, ADetachedServerRunsOnAfterTheToolAndAStopEndsEveryProcessOfIt
 
 TEST_F(SandboxRun, AServerThatIgnoresTheRequestIsEndedAfterTheGracePeriod) {
   serverScript("trap '' TERM\n" + treeScript);  // the children inherit the ignored signal
-  ASSERT_EQ(runner.run({"sandbox", "start", "-d", "demo"}).status, 0);
+  ASSERT_EQ(start({"sandbox", "start", "-d", "demo"}).status, 0);
   ASSERT_TRUE(ready());
   runner.setEnv("KOVANE_CLI_STOP_TIMEOUT", "1");
   auto begin = std::chrono::steady_clock::now();
@@ -208,7 +215,7 @@ TEST_F(SandboxRun, AServerThatIgnoresTheRequestIsEndedAfterTheGracePeriod) {
 
 TEST_F(SandboxRun, AStaleRecordWhoseProcessIdWasHandedOnLeavesThatProcessAlone) {
   serverScript(treeScript);
-  ASSERT_EQ(runner.run({"sandbox", "start", "-d", "demo"}).status, 0);
+  ASSERT_EQ(start({"sandbox", "start", "-d", "demo"}).status, 0);
   ASSERT_TRUE(ready());
   pid_t recorded = std::stoi(leader());
   // The server ends without the tool: the record stays, naming a free ID.
@@ -300,7 +307,7 @@ TEST_F(SandboxRun, AnAttachedRunAnswersCtrlCAndEndsWhenTheServerHas) {
 echo $$ >> pids; touch ready
 while :; do sleep 0.05; done
 )sh");
-  auto session = onTerminal({"sandbox", "start", "demo"});
+  auto session = startOnTerminal({"sandbox", "start", "demo"});
   ASSERT_TRUE(ready());
   ASSERT_TRUE(catchesInterrupt(session->pid()));
   EXPECT_EQ(record(), "running = \"demo\"\nPID = " + std::to_string(session->pid()) + "\n")
@@ -320,7 +327,7 @@ while :; do sleep 0.05; done
 TEST_F(SandboxRun, ASecondCtrlCIsNoLongerCaught) {
   serverScript(
       "trap 'echo interrupted >> marker' INT\necho $$ >> pids; touch ready\nwhile :; do sleep 0.05; done\n");
-  auto session = onTerminal({"sandbox", "start", "demo"});
+  auto session = startOnTerminal({"sandbox", "start", "demo"});
   ASSERT_TRUE(ready());
   ASSERT_TRUE(catchesInterrupt(session->pid()));
   session->send("\x03");
@@ -332,7 +339,7 @@ TEST_F(SandboxRun, ASecondCtrlCIsNoLongerCaught) {
 
 TEST_F(SandboxRun, AnAttachedRunIsStoppedFromAnotherTerminal) {
   serverScript(treeScript);
-  auto session = onTerminal({"sandbox", "start", "demo"});
+  auto session = startOnTerminal({"sandbox", "start", "demo"});
   ASSERT_TRUE(ready());
   ASSERT_TRUE(catchesInterrupt(session->pid())) << "the tool has recorded the run and waits";
   RunResult stop = runner.run({"sandbox", "stop"});
@@ -346,7 +353,7 @@ TEST_F(SandboxRun, AnAttachedRunIsStoppedFromAnotherTerminal) {
 TEST_F(SandboxRun, ADetachedServerOutlivesTheToolsTerminal) {
   serverScript(treeScript);
   {
-    auto session = onTerminal({"sandbox", "start", "-d", "demo"});
+    auto session = startOnTerminal({"sandbox", "start", "-d", "demo"});
     EXPECT_EQ(session->wait(), 0);
     EXPECT_EQ(session->error(), "Started sandbox 'demo' in detached mode.");
     ASSERT_TRUE(ready());
@@ -368,7 +375,7 @@ TEST_F(SandboxRun, AScriptThatCannotBeStartedEndsWithStatus1AndRecordsNothing) {
     fs::remove(script());
     if (c.present) serverScript("exit 0\n", c.mode);
     for (const char* mode : {"-d", "--detach=false"}) {
-      RunResult result = runner.run({"sandbox", "start", mode, "demo"});
+      RunResult result = start({"sandbox", "start", mode, "demo"});
       EXPECT_EQ(result.status, 1) << c.what;
       EXPECT_EQ(result.err, "Could not start process: " + script().string() + " fork/exec " +
                                 script().string() + ": " + c.reason + "\n")
@@ -382,23 +389,23 @@ TEST_F(SandboxRun, AStartWhileAnotherSandboxIsRecordedAsksToStopItFirst) {
   fs::create_directories(sandboxes / "other" / "home");
   writeText(sandboxes / "other" / ".kovane", "distro = \"linux-sdk-7.0.0\"\n");
   serverScript(treeScript);
-  ASSERT_EQ(runner.run({"sandbox", "start", "-d", "other"}).status, 0);
+  ASSERT_EQ(start({"sandbox", "start", "-d", "other"}).status, 0);
   ASSERT_TRUE(ready("other"));
   std::vector<pid_t> first = pids("other");
 
-  RunResult declined = runner.run({"sandbox", "start", "-d", "demo"}, "n\n");
+  RunResult declined = start({"sandbox", "start", "-d", "demo"}, "n\n");
   EXPECT_EQ(declined.status, 0);
   EXPECT_EQ(declined.out, "? Sandbox 'other' is running, do you want to stop it? (Y/n) \n");
   EXPECT_EQ(declined.err, "");
   for (pid_t pid : first) EXPECT_FALSE(gone(pid)) << pid;
   EXPECT_TRUE(record().starts_with("running = \"other\"\n"));
 
-  RunResult same = runner.run({"sandbox", "start", "other"});
+  RunResult same = start({"sandbox", "start", "other"});
   EXPECT_EQ(same.status, 0);
   EXPECT_EQ(same.err, "Sandbox 'other' is already running");
 
   // Yes: the other stops, and the port is not tested before the start.
-  RunResult accepted = runner.run({"sandbox", "start", "-d", "demo"}, "y\n");
+  RunResult accepted = start({"sandbox", "start", "-d", "demo"}, "y\n");
   EXPECT_EQ(accepted.status, 0) << accepted.err;
   EXPECT_EQ(accepted.out, "? Sandbox 'other' is running, do you want to stop it? (Y/n) \n");
   EXPECT_EQ(accepted.err, "Sandbox 'other' stopped\nStarted sandbox 'demo' in detached mode.");
@@ -409,6 +416,7 @@ TEST_F(SandboxRun, AStartWhileAnotherSandboxIsRecordedAsksToStopItFirst) {
 
 TEST_F(SandboxRun, AStartWithPort8080TakenSaysSoAndStartsNothing) {
   serverScript("touch started\n");
+  PortTurn turn;
   int listener = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(listener, 0);
   platform::UniqueFd owned(listener);

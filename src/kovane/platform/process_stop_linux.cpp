@@ -70,10 +70,17 @@ class TreeStop {
     std::optional<Clock::time_point> forcedEnd;
     for (;;) {
       std::erase_if(processes_, hasEnded);
-      collect();
-      if (processes_.empty()) return StopOutcome::Stopped;
+      // The list is read again only once every followed process has ended (or
+      // when force takes over): a scan of /proc costs more than the rest.
+      if (processes_.empty()) {
+        collect();  // whatever was started meanwhile
+        if (processes_.empty()) return StopOutcome::Stopped;
+      }
       Clock::time_point now = Clock::now();
-      if (!forcedEnd && now >= politeEnd) forcedEnd = now + forcedEndLimit;
+      if (!forcedEnd && now >= politeEnd) {
+        forcedEnd = now + forcedEndLimit;
+        collect();
+      }
       if (forcedEnd && now >= *forcedEnd) return StopOutcome::Survived;
       Kill(processes_, forcedEnd ? SIGKILL : SIGTERM);
       waitForAnEnd(std::chrono::ceil<std::chrono::milliseconds>((forcedEnd ? *forcedEnd : politeEnd) - now));
@@ -94,14 +101,18 @@ class TreeStop {
       stats.clear();
       if (auto stat = readProcStat(root_)) stats.push_back(*stat);
     }
-    // A parent counts only while /proc shows it with the start time it was followed with.
+    // A parent counts only while /proc shows it with the start time it was
+    // followed with: once it has ended, its ID may belong to another process.
+    std::unordered_map<pid_t, std::uint64_t> known;
+    for (const Tracked& process : processes_) known.emplace(process.pid, process.startTime);
+    if (rootCounts_) known.emplace(root_, rootStart_);
     std::unordered_map<pid_t, std::uint64_t> parents;
-    for (const Tracked& process : processes_) parents.emplace(process.pid, process.startTime);
-    if (rootCounts_) parents.emplace(root_, rootStart_);
-
     std::vector<const ProcStat*> found;
     for (const ProcStat& stat : stats) {
-      if (stat.pid == root_ && rootCounts_ && stat.startTime == rootStart_) found.push_back(&stat);
+      auto followed = known.find(stat.pid);
+      if (followed == known.end() || followed->second != stat.startTime) continue;
+      parents.emplace(stat.pid, stat.startTime);
+      if (stat.pid == root_) found.push_back(&stat);
     }
     // Generation by generation, until a pass over the list finds no one new.
     for (bool grew = true; grew;) {
@@ -116,7 +127,12 @@ class TreeStop {
         }
       }
     }
-    if (withSession_) {
+    // A session's ID stays taken while it has members; a new leader of that ID
+    // means that the session has ended and the ID went to another process.
+    bool sessionHandedOn = std::any_of(stats.begin(), stats.end(), [&](const ProcStat& stat) {
+      return stat.pid == root_ && stat.startTime != rootStart_;
+    });
+    if (withSession_ && !sessionHandedOn) {
       for (const ProcStat& stat : stats) {
         if (stat.session == root_ && stat.startTime >= rootStart_) found.push_back(&stat);
       }
