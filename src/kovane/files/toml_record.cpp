@@ -5,6 +5,10 @@
 // formatters (records are written by encodeTomlRecord) would also need libm.
 #define TOML_IMPLEMENTATION
 #define TOML_ENABLE_FORMATTERS 0
+// toml++ 3.3 asserts, in builds without NDEBUG, that a table header starts with
+// a key, and so aborts on a damaged file where its parser would go on to report
+// the syntax error. Its internal assertions are off, as with NDEBUG.
+#define TOML_ASSERT(expr) static_assert(true)
 #include <toml++/toml.h>
 
 #include <fmt/format.h>

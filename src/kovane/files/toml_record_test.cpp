@@ -86,5 +86,17 @@ TEST(TomlRecord, ReportsSyntaxErrorsAndValuesOfTheWrongType) {
   EXPECT_EQ(decode("PID = \"512\"\n", record), "'PID' holds a string, not an integer");
 }
 
+// A damaged file whose table header holds no key is a syntax error, not the end of the process.
+TEST(TomlRecord, ReportsTableHeadersWithoutAKey) {
+  const std::string documents[] = {"[=]\n",   "[#]\n",        "[.]\n", "name = \"a\"\n[\x08]\n",
+                                   "[[,]]\n", "[ \xc3\xa9]\n"};
+  for (const auto& document : documents) {
+    Record record;
+    std::string error = decode(document, record);
+    EXPECT_NE(error.find("expected bare key starting character or string delimiter"), std::string::npos)
+        << document << ": " << error;
+  }
+}
+
 }  // namespace
 }  // namespace kovane::files
