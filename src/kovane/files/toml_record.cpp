@@ -13,6 +13,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 namespace kovane::files {
 namespace {
 
@@ -71,6 +75,50 @@ std::string typeName(const toml::node& node) {
   return name.str();
 }
 
+// toml++ 3.3 reaches an unreachable branch (undefined behaviour) on some
+// characters past ASCII outside strings, where TOML allows none anyway: such a
+// document is refused before it is parsed. Returns the position of the first
+// one, by line and character, or nullopt.
+std::optional<std::pair<std::size_t, std::size_t>> nonAsciiOutsideStrings(std::string_view document) {
+  std::size_t line = 1;
+  std::size_t lineStart = 0;
+  auto newLineAt = [&](std::size_t at) {
+    ++line;
+    lineStart = at + 1;
+  };
+  for (std::size_t at = 0; at < document.size(); ++at) {
+    char c = document[at];
+    if (c == '\n') {
+      newLineAt(at);
+    } else if (c == '#') {
+      at = std::min(document.find('\n', at), document.size()) - 1;
+    } else if (c == '"' || c == '\'') {
+      std::string_view quote =
+          document.substr(at, 3) == std::string(3, c) ? document.substr(at, 3) : document.substr(at, 1);
+      std::size_t end = at + quote.size();
+      while (end < document.size() && document.compare(end, quote.size(), quote) != 0) {
+        if (document[end] == '\n') {
+          if (quote.size() == 1) break;  // an unclosed string; the parser says so
+          newLineAt(end);
+        } else if (c == '"' && document[end] == '\\' && end + 1 < document.size()) {
+          ++end;
+          if (document[end] == '\n') newLineAt(end);
+        }
+        ++end;
+      }
+      at = std::min(end + quote.size(), document.size()) - 1;
+      if (end < document.size() && document[end] == '\n') at = end - 1;
+    } else if (static_cast<unsigned char>(c) >= 0x80) {
+      std::size_t column = 1;
+      for (std::size_t i = lineStart; i < at; ++i) {
+        if ((static_cast<unsigned char>(document[i]) & 0xC0) != 0x80) ++column;
+      }
+      return std::pair{line, column};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string encodeTomlRecord(std::span<const TomlValue> values) {
@@ -88,6 +136,10 @@ std::string encodeTomlRecord(std::span<const TomlValue> values) {
 }
 
 std::string decodeTomlRecord(std::string_view document, std::span<const TomlSlot> slots) {
+  if (auto position = nonAsciiOutsideStrings(document)) {
+    return fmt::format("non-ASCII character outside a string or comment (line {}, column {})",
+                       position->first, position->second);
+  }
   toml::table table;
   try {
     table = toml::parse(document);

@@ -89,12 +89,52 @@ TEST(TomlRecord, ReportsSyntaxErrorsAndValuesOfTheWrongType) {
 // A damaged file whose table header holds no key is a syntax error, not the end of the process.
 TEST(TomlRecord, ReportsTableHeadersWithoutAKey) {
   const std::string documents[] = {"[=]\n",   "[#]\n",        "[.]\n", "name = \"a\"\n[\x08]\n",
-                                   "[[,]]\n", "[ \xc3\xa9]\n"};
+                                   "[[,]]\n", "[ !]\n"};
   for (const auto& document : documents) {
     Record record;
     std::string error = decode(document, record);
     EXPECT_NE(error.find("expected bare key starting character or string delimiter"), std::string::npos)
         << document << ": " << error;
+  }
+}
+
+// TOML allows characters past ASCII only in strings and comments; elsewhere they
+// are refused before the parser meets them.
+TEST(TomlRecord, RefusesCharactersPastAsciiOutsideStringsAndComments) {
+  struct Case {
+    std::string document;
+    std::string error;
+  };
+  const Case refused[] = {
+      {"na\xc3\xa9 = \"x\"\n", "non-ASCII character outside a string or comment (line 1, column 3)"},
+      {"name = \"x\"\nPID = 1\xc3\xa9\n",
+       "non-ASCII character outside a string or comment (line 2, column 8)"},
+      {"note = \"\xc3\xa9\" \xd2\x96\n",
+       "non-ASCII character outside a string or comment (line 1, column 12)"},
+      {"[a\xc3\xa9]\n", "non-ASCII character outside a string or comment (line 1, column 3)"},
+      {"name = \"\"\"a\\\"\"\"\"\xc3\xa9\n",
+       "non-ASCII character outside a string or comment (line 1, column 17)"},
+  };
+  for (const auto& [document, error] : refused) {
+    Record record;
+    EXPECT_EQ(decode(document, record), error) << document;
+  }
+
+  struct Kept {
+    std::string document;
+    std::string name;
+  };
+  const Kept kept[] = {
+      {"name = \"Jos\xc3\xa9\" # caf\xc3\xa9\n", "Jos\xc3\xa9"},
+      {"name = 'Jos\xc3\xa9'\n", "Jos\xc3\xa9"},
+      {"name = \"\"\"\n\xd2\x96 \\\"\"\" \"\xc3\xa9\"\"\"\n", "\xd2\x96 \"\"\" \"\xc3\xa9"},
+      {"name = \'\'\'\xc3\xa9 \"\"\" \'\'\'\n", "\xc3\xa9 \"\"\" "},
+      {"\"n\xc3\xa9\" = 1\nname = \"\"\n# \xc3\xa9\n", ""},
+  };
+  for (const auto& [document, name] : kept) {
+    Record record;
+    EXPECT_EQ(decode(document, record), "") << document;
+    EXPECT_EQ(record.Name, name) << document;
   }
 }
 
