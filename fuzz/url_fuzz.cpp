@@ -65,8 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto reference = kovane::remote::parseUrlReference(input, error)) {
     checkTextForm(*reference, kovane::remote::parseUrlReference);
     std::string baseError;
-    if (auto base =
-            kovane::remote::ParseMarshalledUrl("http://user:pw@127.0.0.1:4848/a/b?c=d#e", baseError)) {
+    if (auto base = kovane::remote::parseUrlReference("http://user:pw@127.0.0.1:4848/a/b?c=d#e", baseError)) {
       checkTextForm(base->resolveReference(*reference), kovane::remote::parseUrlReference);
     }
   }
