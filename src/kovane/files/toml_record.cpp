@@ -77,22 +77,27 @@ std::string typeName(const toml::node& node) {
 
 // toml++ 3.3 reaches an unreachable branch (undefined behaviour) on some
 // characters past ASCII outside strings, where TOML allows none anyway: such a
-// document is refused before it is parsed. Returns the position of the first
-// one, by line and character, or nullopt.
+// document is refused before it is parsed. A quote opens a string only where a
+// key or value may start, as in any valid document. Returns the position of the
+// first such character, by line and character, or nullopt.
 std::optional<std::pair<std::size_t, std::size_t>> nonAsciiOutsideStrings(std::string_view document) {
+  constexpr std::string_view beforeString = "\n=.[{,";
   std::size_t line = 1;
   std::size_t lineStart = 0;
+  char before = '\n';  // the last character outside blanks, strings and comments on this line
   auto newLineAt = [&](std::size_t at) {
     ++line;
     lineStart = at + 1;
+    before = '\n';
   };
   for (std::size_t at = 0; at < document.size(); ++at) {
     char c = document[at];
+    if (c == ' ' || c == '\t') continue;
     if (c == '\n') {
       newLineAt(at);
     } else if (c == '#') {
       at = std::min(document.find('\n', at), document.size()) - 1;
-    } else if (c == '"' || c == '\'') {
+    } else if ((c == '"' || c == '\'') && beforeString.find(before) != std::string_view::npos) {
       std::string_view quote =
           document.substr(at, 3) == std::string(3, c) ? document.substr(at, 3) : document.substr(at, 1);
       std::size_t end = at + quote.size();
@@ -106,6 +111,7 @@ std::optional<std::pair<std::size_t, std::size_t>> nonAsciiOutsideStrings(std::s
         }
         ++end;
       }
+      before = c;
       at = std::min(end + quote.size(), document.size()) - 1;
       if (end < document.size() && document[end] == '\n') at = end - 1;
     } else if (static_cast<unsigned char>(c) >= 0x80) {
@@ -114,6 +120,8 @@ std::optional<std::pair<std::size_t, std::size_t>> nonAsciiOutsideStrings(std::s
         if ((static_cast<unsigned char>(document[i]) & 0xC0) != 0x80) ++column;
       }
       return std::pair{line, column};
+    } else {
+      before = c;
     }
   }
   return std::nullopt;

@@ -88,8 +88,7 @@ TEST(TomlRecord, ReportsSyntaxErrorsAndValuesOfTheWrongType) {
 
 // A damaged file whose table header holds no key is a syntax error, not the end of the process.
 TEST(TomlRecord, ReportsTableHeadersWithoutAKey) {
-  const std::string documents[] = {"[=]\n",   "[#]\n",        "[.]\n", "name = \"a\"\n[\x08]\n",
-                                   "[[,]]\n", "[ !]\n"};
+  const std::string documents[] = {"[=]\n", "[#]\n", "[.]\n", "name = \"a\"\n[\x08]\n", "[[,]]\n", "[ !]\n"};
   for (const auto& document : documents) {
     Record record;
     std::string error = decode(document, record);
@@ -114,6 +113,8 @@ TEST(TomlRecord, RefusesCharactersPastAsciiOutsideStringsAndComments) {
       {"[a\xc3\xa9]\n", "non-ASCII character outside a string or comment (line 1, column 3)"},
       {"name = \"\"\"a\\\"\"\"\"\xc3\xa9\n",
        "non-ASCII character outside a string or comment (line 1, column 17)"},
+      {"name=0a\'\'\'\xef\xba\xbf\'\'\'\n",
+       "non-ASCII character outside a string or comment (line 1, column 11)"},
   };
   for (const auto& [document, error] : refused) {
     Record record;
@@ -130,6 +131,9 @@ TEST(TomlRecord, RefusesCharactersPastAsciiOutsideStringsAndComments) {
       {"name = \"\"\"\n\xd2\x96 \\\"\"\" \"\xc3\xa9\"\"\"\n", "\xd2\x96 \"\"\" \"\xc3\xa9"},
       {"name = \'\'\'\xc3\xa9 \"\"\" \'\'\'\n", "\xc3\xa9 \"\"\" "},
       {"\"n\xc3\xa9\" = 1\nname = \"\"\n# \xc3\xa9\n", ""},
+      {"name = \"z\"\na = [\n  'x', # \xc3\xa9\n  \"\xc3\xa9\"]\nt = { \"\xc3\xa9\" = 'y' }\n"
+       "[ \"\xc3\xa9\" . '\xc3\xa9' ]\n",
+       "z"},
   };
   for (const auto& [document, name] : kept) {
     Record record;
