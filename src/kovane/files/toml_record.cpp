@@ -75,53 +75,109 @@ std::string typeName(const toml::node& node) {
   return name.str();
 }
 
-// toml++ 3.3 reaches an unreachable branch (undefined behaviour) on some
-// characters past ASCII outside strings, where TOML allows none anyway: such a
-// document is refused before it is parsed. A quote opens a string only where a
-// key or value may start, as in any valid document. Returns the position of the
-// first such character, by line and character, or nullopt.
+// toml++ 3.3 reaches an unreachable branch (undefined behaviour) when it meets
+// some characters past ASCII outside strings and comments, where TOML allows
+// none anyway: such a document is refused before it is parsed. Strings are
+// told apart as in any valid document: a quote opens one only where a key or a
+// value starts; inside a bare key or value (a number, a date, true) it is an
+// error that toml++ finds only after reading the whole word. Returns the
+// position of the first such character, by line and character, or nullopt.
 std::optional<std::pair<std::size_t, std::size_t>> nonAsciiOutsideStrings(std::string_view document) {
-  constexpr std::string_view beforeString = "\n=.[{,";
+  enum class Expect { Key, Value, Other };
+  enum class Word { None, Key, Value };
+  Expect expect = Expect::Key;
+  Word word = Word::None;
+  std::string nesting;  // '[' arrays, '{' inline tables, 'h' table headers
   std::size_t line = 1;
   std::size_t lineStart = 0;
-  char before = '\n';  // the last character outside blanks, strings and comments on this line
-  auto newLineAt = [&](std::size_t at) {
-    ++line;
-    lineStart = at + 1;
-    before = '\n';
+  auto endsWord = [&](char c) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '#' || c == ',' || c == ']' || c == '}')
+      return true;
+    return word == Word::Key && (c == '=' || c == '.');
   };
   for (std::size_t at = 0; at < document.size(); ++at) {
     char c = document[at];
-    if (c == ' ' || c == '\t') continue;
-    if (c == '\n') {
-      newLineAt(at);
-    } else if (c == '#') {
-      at = std::min(document.find('\n', at), document.size()) - 1;
-    } else if ((c == '"' || c == '\'') && beforeString.find(before) != std::string_view::npos) {
-      std::string_view quote =
-          document.substr(at, 3) == std::string(3, c) ? document.substr(at, 3) : document.substr(at, 1);
-      std::size_t end = at + quote.size();
-      while (end < document.size() && document.compare(end, quote.size(), quote) != 0) {
-        if (document[end] == '\n') {
-          if (quote.size() == 1) break;  // an unclosed string; the parser says so
-          newLineAt(end);
-        } else if (c == '"' && document[end] == '\\' && end + 1 < document.size()) {
-          ++end;
-          if (document[end] == '\n') newLineAt(end);
-        }
-        ++end;
-      }
-      before = c;
-      at = std::min(end + quote.size(), document.size()) - 1;
-      if (end < document.size() && document[end] == '\n') at = end - 1;
-    } else if (static_cast<unsigned char>(c) >= 0x80) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
       std::size_t column = 1;
       for (std::size_t i = lineStart; i < at; ++i) {
         if ((static_cast<unsigned char>(document[i]) & 0xC0) != 0x80) ++column;
       }
       return std::pair{line, column};
-    } else {
-      before = c;
+    }
+    if (word != Word::None) {
+      if (!endsWord(c)) continue;
+      word = Word::None;
+      expect = Expect::Other;
+    }
+    switch (c) {
+      case '\n':
+        ++line;
+        lineStart = at + 1;
+        if (nesting.empty() || nesting.back() == 'h') {
+          nesting.clear();
+          expect = Expect::Key;
+        }
+        break;
+      case '#':
+        at = std::min(document.find('\n', at), document.size()) - 1;
+        break;
+      case ' ':
+      case '\t':
+      case '\r':
+        break;
+      case '=':
+        expect = Expect::Value;
+        break;
+      case '.':
+        expect = Expect::Key;
+        break;
+      case '[':
+        nesting.push_back(expect == Expect::Value ? '[' : 'h');
+        if (expect == Expect::Other) expect = Expect::Key;
+        break;
+      case '{':
+        nesting.push_back('{');
+        expect = Expect::Key;
+        break;
+      case ',':
+        expect = nesting.empty() ? Expect::Other : nesting.back() == '[' ? Expect::Value : Expect::Key;
+        break;
+      case ']':
+      case '}':
+        if (!nesting.empty()) nesting.pop_back();
+        expect = Expect::Other;
+        break;
+      case '"':
+      case '\'': {
+        if (expect == Expect::Other) break;  // an error where toml++ stops
+        std::string_view quote =
+            document.substr(at, 3) == std::string(3, c) ? document.substr(at, 3) : document.substr(at, 1);
+        std::size_t end = at + quote.size();
+        while (end < document.size() && document.compare(end, quote.size(), quote) != 0) {
+          if (document[end] == '\n') {
+            if (quote.size() == 1) break;  // an unclosed string; toml++ says so
+            ++line;
+            lineStart = end + 1;
+          } else if (c == '"' && document[end] == '\\' && end + 1 < document.size()) {
+            ++end;
+            if (document[end] == '\n') {
+              ++line;
+              lineStart = end + 1;
+            }
+          }
+          ++end;
+        }
+        if (end < document.size() && document[end] == '\n') {
+          at = end - 1;
+        } else {
+          at = std::min(end + quote.size(), document.size()) - 1;
+        }
+        expect = Expect::Other;
+        break;
+      }
+      default:
+        if (expect != Expect::Other) word = expect == Expect::Key ? Word::Key : Word::Value;
+        break;
     }
   }
   return std::nullopt;

@@ -115,6 +115,9 @@ TEST(TomlRecord, RefusesCharactersPastAsciiOutsideStringsAndComments) {
        "non-ASCII character outside a string or comment (line 1, column 17)"},
       {"name=0a\'\'\'\xef\xba\xbf\'\'\'\n",
        "non-ASCII character outside a string or comment (line 1, column 11)"},
+      {"name = { a = 8En=\"\xc3\xa9\" }\n",
+       "non-ASCII character outside a string or comment (line 1, column 19)"},
+      {"name = [1, 2\"\xc3\xa9\"]\n", "non-ASCII character outside a string or comment (line 1, column 14)"},
   };
   for (const auto& [document, error] : refused) {
     Record record;
