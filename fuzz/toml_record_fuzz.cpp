@@ -9,7 +9,7 @@
 
 #include "fuzz_check.hpp"
 #include "kovane/files/toml_record.hpp"
-#include "kovane/json/utf8.hpp"
+#include "kovane/util/utf8.hpp"
 
 namespace {
 
@@ -37,7 +37,7 @@ bool isUtf8(std::string_view text) {
       continue;
     }
     unsigned code = 0;
-    std::size_t length = kovane::json::utf8SequenceLength(text, at, code);
+    std::size_t length = kovane::util::utf8SequenceLength(text, at, code);
     if (length == 0) return false;
     at += length;
   }
