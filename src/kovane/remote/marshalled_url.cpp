@@ -386,11 +386,14 @@ std::string MarshalledUrl::text() const {
   if (!opaque_.empty()) {
     out += opaque_;
   } else {
+    std::string path = escapedPath();
     if (hasAuthority_ || !host_.empty() || hasUser_) {
       if (!host_.empty() || !path_.empty() || hasUser_ || hasAuthority_) out += "//";
       out += escape(host_, Part::Host);
+    } else if (!scheme_.empty() && path.starts_with("//")) {
+      // An empty authority: without it the path's first segment would read back as the host.
+      out += "//";
     }
-    std::string path = escapedPath();
     if (!path.empty() && path.front() != '/' && !host_.empty()) out += '/';
     if (out.empty()) {
       std::string_view segment = std::string_view(path).substr(0, path.find('/'));

@@ -71,5 +71,22 @@ TEST(MarshalledUrl, FromTextReadsReferencesAndLeavesTheValueOnFailure) {
   EXPECT_EQ(url.resolveReference(relative).text(), "http://h:1/up/x");
 }
 
+// A path that starts with "//" in a URL without a host must not read back as one.
+TEST(MarshalledUrl, TextFormOfAPathStartingWithTwoSlashesKeepsItWithoutAHost) {
+  MarshalledUrl base, reference;
+  std::string error;
+  ASSERT_TRUE(base.fromText("http://h:1/base/", error));
+  ASSERT_TRUE(reference.fromText("x:/a/..//b", error));
+  MarshalledUrl resolved = base.resolveReference(reference);
+  EXPECT_EQ(resolved.path(), "//b");
+  EXPECT_EQ(resolved.host(), "");
+  std::string text = resolved.text();
+  MarshalledUrl again;
+  ASSERT_TRUE(again.fromText(text, error)) << text << ": " << error;
+  EXPECT_EQ(again.host(), "") << text;
+  EXPECT_EQ(again.path(), "//b") << text;
+  EXPECT_EQ(again.text(), text);
+}
+
 }  // namespace
 }  // namespace kovane::remote
