@@ -75,35 +75,29 @@ std::string typeName(const toml::node& node) {
   return name.str();
 }
 
-// toml++ 3.3 reaches an unreachable branch (undefined behaviour) when it meets
-// some characters past ASCII outside strings and comments, where TOML allows
-// none anyway: such a document is refused before it is parsed. Strings are
-// told apart as in any valid document: a quote opens one only where a key or a
-// value starts; inside a bare key or value (a number, a date, true) it is an
-// error that toml++ finds only after reading the whole word. Returns the
-// position of the first such character, by line and character, or nullopt.
-std::optional<std::pair<std::size_t, std::size_t>> nonAsciiOutsideStrings(std::string_view document) {
+// toml++ 3.3 reaches an unreachable branch (undefined behaviour) when it asks
+// whether some characters past ASCII are white space: outside strings and
+// comments, where TOML allows none anyway, and after a backslash in a string.
+// Such a document is refused before it is parsed. Strings are told apart as in
+// any valid document: a quote opens one only where a key or a value starts;
+// inside a bare key or value (a number, a date, true) it is an error that
+// toml++ finds only after reading the whole word. Returns the offset of the
+// first such character, or nullopt.
+std::optional<std::size_t> nonAsciiWhereTomlAllowsNone(std::string_view document) {
   enum class Expect { Key, Value, Other };
   enum class Word { None, Key, Value };
+  auto isNonAscii = [&](std::size_t at) { return static_cast<unsigned char>(document[at]) >= 0x80; };
+  auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   Expect expect = Expect::Key;
   Word word = Word::None;
   std::string nesting;  // '[' arrays, '{' inline tables, 'h' table headers
-  std::size_t line = 1;
-  std::size_t lineStart = 0;
   auto endsWord = [&](char c) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '#' || c == ',' || c == ']' || c == '}')
-      return true;
+    if (isBlank(c) || c == '#' || c == ',' || c == ']' || c == '}') return true;
     return word == Word::Key && (c == '=' || c == '.');
   };
   for (std::size_t at = 0; at < document.size(); ++at) {
+    if (isNonAscii(at)) return at;
     char c = document[at];
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      std::size_t column = 1;
-      for (std::size_t i = lineStart; i < at; ++i) {
-        if ((static_cast<unsigned char>(document[i]) & 0xC0) != 0x80) ++column;
-      }
-      return std::pair{line, column};
-    }
     if (word != Word::None) {
       if (!endsWord(c)) continue;
       word = Word::None;
@@ -111,8 +105,6 @@ std::optional<std::pair<std::size_t, std::size_t>> nonAsciiOutsideStrings(std::s
     }
     switch (c) {
       case '\n':
-        ++line;
-        lineStart = at + 1;
         if (nesting.empty() || nesting.back() == 'h') {
           nesting.clear();
           expect = Expect::Key;
@@ -154,16 +146,13 @@ std::optional<std::pair<std::size_t, std::size_t>> nonAsciiOutsideStrings(std::s
             document.substr(at, 3) == std::string(3, c) ? document.substr(at, 3) : document.substr(at, 1);
         std::size_t end = at + quote.size();
         while (end < document.size() && document.compare(end, quote.size(), quote) != 0) {
-          if (document[end] == '\n') {
-            if (quote.size() == 1) break;  // an unclosed string; toml++ says so
-            ++line;
-            lineStart = end + 1;
-          } else if (c == '"' && document[end] == '\\' && end + 1 < document.size()) {
-            ++end;
-            if (document[end] == '\n') {
-              ++line;
-              lineStart = end + 1;
-            }
+          if (document[end] == '\n' && quote.size() == 1) break;  // an unclosed string; toml++ says so
+          if (c == '"' && document[end] == '\\') {
+            // An escape, or a line-ending backslash and the blanks it skips.
+            std::size_t next = end + 1;
+            while (quote.size() == 3 && next < document.size() && isBlank(document[next])) ++next;
+            if (next < document.size() && isNonAscii(next)) return next;
+            end = std::max(end + 1, next - 1);
           }
           ++end;
         }
@@ -183,6 +172,21 @@ std::optional<std::pair<std::size_t, std::size_t>> nonAsciiOutsideStrings(std::s
   return std::nullopt;
 }
 
+// The line and character of an offset, both counted from 1.
+std::pair<std::size_t, std::size_t> positionOf(std::string_view document, std::size_t offset) {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (std::size_t at = 0; at < offset; ++at) {
+    if (document[at] == '\n') {
+      ++line;
+      column = 1;
+    } else if ((static_cast<unsigned char>(document[at]) & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+  return {line, column};
+}
+
 }  // namespace
 
 std::string encodeTomlRecord(std::span<const TomlValue> values) {
@@ -200,9 +204,9 @@ std::string encodeTomlRecord(std::span<const TomlValue> values) {
 }
 
 std::string decodeTomlRecord(std::string_view document, std::span<const TomlSlot> slots) {
-  if (auto position = nonAsciiOutsideStrings(document)) {
-    return fmt::format("non-ASCII character outside a string or comment (line {}, column {})",
-                       position->first, position->second);
+  if (auto offset = nonAsciiWhereTomlAllowsNone(document)) {
+    auto [line, column] = positionOf(document, *offset);
+    return fmt::format("non-ASCII character where TOML allows none (line {}, column {})", line, column);
   }
   toml::table table;
   try {

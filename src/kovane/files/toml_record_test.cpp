@@ -105,19 +105,19 @@ TEST(TomlRecord, RefusesCharactersPastAsciiOutsideStringsAndComments) {
     std::string error;
   };
   const Case refused[] = {
-      {"na\xc3\xa9 = \"x\"\n", "non-ASCII character outside a string or comment (line 1, column 3)"},
-      {"name = \"x\"\nPID = 1\xc3\xa9\n",
-       "non-ASCII character outside a string or comment (line 2, column 8)"},
-      {"note = \"\xc3\xa9\" \xd2\x96\n",
-       "non-ASCII character outside a string or comment (line 1, column 12)"},
-      {"[a\xc3\xa9]\n", "non-ASCII character outside a string or comment (line 1, column 3)"},
+      {"na\xc3\xa9 = \"x\"\n", "non-ASCII character where TOML allows none (line 1, column 3)"},
+      {"name = \"x\"\nPID = 1\xc3\xa9\n", "non-ASCII character where TOML allows none (line 2, column 8)"},
+      {"note = \"\xc3\xa9\" \xd2\x96\n", "non-ASCII character where TOML allows none (line 1, column 12)"},
+      {"[a\xc3\xa9]\n", "non-ASCII character where TOML allows none (line 1, column 3)"},
       {"name = \"\"\"a\\\"\"\"\"\xc3\xa9\n",
-       "non-ASCII character outside a string or comment (line 1, column 17)"},
-      {"name=0a\'\'\'\xef\xba\xbf\'\'\'\n",
-       "non-ASCII character outside a string or comment (line 1, column 11)"},
-      {"name = { a = 8En=\"\xc3\xa9\" }\n",
-       "non-ASCII character outside a string or comment (line 1, column 19)"},
-      {"name = [1, 2\"\xc3\xa9\"]\n", "non-ASCII character outside a string or comment (line 1, column 14)"},
+       "non-ASCII character where TOML allows none (line 1, column 17)"},
+      {"name=0a\'\'\'\xef\xba\xbf\'\'\'\n", "non-ASCII character where TOML allows none (line 1, column 11)"},
+      {"name = { a = 8En=\"\xc3\xa9\" }\n", "non-ASCII character where TOML allows none (line 1, column 19)"},
+      {"name = [1, 2\"\xc3\xa9\"]\n", "non-ASCII character where TOML allows none (line 1, column 14)"},
+      // After a backslash toml++ cannot read them, even where TOML allows them.
+      {"name = \"a\\\xc3\xa9\"\n", "non-ASCII character where TOML allows none (line 1, column 11)"},
+      {"name = \"\"\"a\\\n  \xc3\xa9\"\"\"\n",
+       "non-ASCII character where TOML allows none (line 2, column 3)"},
   };
   for (const auto& [document, error] : refused) {
     Record record;
