@@ -1,0 +1,64 @@
+// A full disk, made of a small tmpfs in a private mount namespace: a data-file
+// write and an extraction end with status 1 and a message naming the file, and
+// the old record stays. Needs root (or a user namespace) to mount; skipped otherwise.
+#include <sys/wait.h>
+
+#include "fault_fixture.hpp"
+#include "support/zip_builder.hpp"
+
+namespace kovane::testing {
+namespace {
+
+class FullDisk : public FaultTest {
+ protected:
+  void SetUp() override {
+    RunResult probe =
+        runProgram("/usr/bin/unshare", {"-m", "/bin/sh", "-c", "mount -t tmpfs -o size=64k none /mnt"},
+                   {{"PATH", "/usr/bin:/bin"}}, "", folder.path(), std::chrono::seconds(10));
+    if (probe.status != 0) GTEST_SKIP() << "cannot mount a tmpfs in a mount namespace here: " << probe.err;
+    disk = folder.path() / "disk";
+    std::filesystem::create_directory(disk);
+  }
+
+  // Runs `script` in a mount namespace where `disk` is a tmpfs of `size`
+  // filled to the brim after `prepare` ran; the driver is $DRIVER.
+  RunResult onFullDisk(const std::string& size, const std::string& prepare, const std::string& script) {
+    std::string whole = "set -e; mount -t tmpfs -o size=" + size + " none \"$DISK\"; " + prepare +
+                        "; cat /dev/zero > \"$DISK/filler\" 2>/dev/null || true; set +e; " + script;
+    return runProgram("/usr/bin/unshare", {"-m", "/bin/sh", "-c", whole},
+                      {{"PATH", "/usr/bin:/bin"},
+                       {"HOME", folder.path().string()},
+                       {"DISK", disk.string()},
+                       {"DRIVER", KOVANE_FAULT_DRIVER},
+                       {"ASAN_OPTIONS", "detect_leaks=0"}},
+                      "", folder.path(), std::chrono::seconds(60));
+  }
+
+  std::filesystem::path disk;
+};
+
+TEST_F(FullDisk, ADataFileWriteFailsAndKeepsTheOldRecord) {
+  std::string name(20000, 'n');
+  RunResult result = onFullDisk("64k", "printf 'running = \"old\"\\nPID = 7\\n' > \"$DISK/.kovane\"",
+                                "\"$DRIVER\" write-record \"$DISK/.kovane\" " + name +
+                                    " 1; echo \"status $?\"; cat \"$DISK/.kovane\"; ls -A \"$DISK\"");
+  std::string path = (disk / ".kovane").string();
+  EXPECT_EQ(result.err, "Could not encode toml file:  write " + path + ": No space left on device\n");
+  EXPECT_EQ(result.out, "status 1\nrunning = \"old\"\nPID = 7\n.kovane\nfiller\n");
+}
+
+TEST_F(FullDisk, AnExtractionFailsNamingTheEntry) {
+  std::filesystem::path archive = folder.path() / "distro.zip";
+  std::string big(1 << 20, 'b');
+  for (std::size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 23);
+  ZipBuilder().folder("top").file("top/big", big).write(archive);
+  RunResult result =
+      onFullDisk("256k", "mkdir \"$DISK/out\"",
+                 "\"$DRIVER\" unzip " + archive.string() + " \"$DISK/out\"; echo \"status $?\"");
+  std::string path = (disk / "out/top/big").string();
+  EXPECT_EQ(result.err, "Could not write file 'top/big write " + path + ": No space left on device\n");
+  EXPECT_EQ(result.out, "status 1\n");
+}
+
+}  // namespace
+}  // namespace kovane::testing

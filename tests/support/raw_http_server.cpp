@@ -1,0 +1,95 @@
+#include "support/raw_http_server.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace kovane::testing {
+namespace {
+
+void sendAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t sent = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    if (sent <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(sent));
+  }
+}
+
+// Reads up to the blank line that ends the request's headers (or the end).
+void readHeaders(int fd) {
+  std::string received;
+  char buffer[4096];
+  while (received.find("\r\n\r\n") == std::string::npos) {
+    ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
+    if (count <= 0) return;
+    received.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+}  // namespace
+
+RawHttpServer::RawHttpServer(Behaviour behaviour, std::string body, std::size_t declared)
+    : behaviour_(behaviour), body_(std::move(body)), declared_(declared) {
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener_, 16) != 0 ||
+      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (listener_ >= 0) ::close(listener_);
+    throw std::runtime_error("cannot listen on 127.0.0.1");
+  }
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this] { serve(); });
+}
+
+RawHttpServer::~RawHttpServer() {
+  stopping_ = true;
+  ::shutdown(listener_, SHUT_RDWR);
+  thread_.join();
+  ::close(listener_);
+  for (int fd : open_) ::close(fd);
+}
+
+void RawHttpServer::serve() {
+  while (!stopping_) {
+    pollfd waiting{listener_, POLLIN, 0};
+    if (::poll(&waiting, 1, 50) <= 0) continue;
+    int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    ++connections_;
+    answer(fd);
+  }
+}
+
+void RawHttpServer::answer(int fd) {
+  readHeaders(fd);
+  std::string head =
+      "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(declared_) +
+      "\r\n\r\n";
+  switch (behaviour_) {
+    case Behaviour::Hang:
+      break;
+    case Behaviour::Drop:
+      ::close(fd);
+      return;
+    case Behaviour::Short:
+    case Behaviour::Long:
+      sendAll(fd, head + body_);
+      ::close(fd);
+      return;
+    case Behaviour::HangInBody:
+      sendAll(fd, head + body_);
+      break;
+  }
+  std::lock_guard lock(mutex_);
+  open_.push_back(fd);
+}
+
+}  // namespace kovane::testing
