@@ -35,7 +35,7 @@ TEST_F(KilledWrites, EveryKillLeavesTheLastCompleteRecord) {
                             const_cast<char*>("6000"), nullptr};
     pid_t child = 0;
     ASSERT_EQ(::posix_spawn(&child, driver.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 50000));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
