@@ -48,7 +48,7 @@ void checkRoundTrip(const Record& record) {
   auto values = record.values();
   std::string encoded = kovane::files::encodeTomlRecord(values);
   Record decoded;
-  decoded.pid = record.pid + 1;  // every field must be set by the file
+  decoded.pid = record.pid ^ 1;  // every field must be set by the file
   auto slots = decoded.slots();
   std::string error = kovane::files::decodeTomlRecord(encoded, slots);
   kovane::fuzz::check(error.empty(), "an encoded record decodes", error + "\n" + encoded);
