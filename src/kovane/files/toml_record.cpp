@@ -81,8 +81,10 @@ std::string typeName(const toml::node& node) {
 // Such a document is refused before it is parsed. Strings are told apart as in
 // any valid document: a quote opens one only where a key or a value starts;
 // inside a bare key or value (a number, a date, true) it is an error that
-// toml++ finds only after reading the whole word. Returns the offset of the
-// first such character, or nullopt.
+// toml++ finds only after reading the whole word. A date followed by a blank
+// and a single digit, which toml++ takes for the start of a time and then
+// misreads what follows, leaves the rest of its line outside any string or
+// comment. Returns the offset of the first such character, or nullopt.
 std::optional<std::size_t> nonAsciiWhereTomlAllowsNone(std::string_view document) {
   enum class Expect { Key, Value, Other };
   enum class Word { None, Key, Value };
@@ -90,6 +92,8 @@ std::optional<std::size_t> nonAsciiWhereTomlAllowsNone(std::string_view document
   auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   Expect expect = Expect::Key;
   Word word = Word::None;
+  std::size_t wordStart = 0;
+  bool restOfLineBare = false;
   std::string nesting;  // '[' arrays, '{' inline tables, 'h' table headers
   auto endsWord = [&](char c) {
     if (isBlank(c) || c == '#' || c == ',' || c == ']' || c == '}') return true;
@@ -98,8 +102,17 @@ std::optional<std::size_t> nonAsciiWhereTomlAllowsNone(std::string_view document
   for (std::size_t at = 0; at < document.size(); ++at) {
     if (isNonAscii(at)) return at;
     char c = document[at];
+    if (restOfLineBare && c != '\n') continue;
+    restOfLineBare = false;
     if (word != Word::None) {
       if (!endsWord(c)) continue;
+      auto isDigit = [&](std::size_t i) {
+        return i < document.size() && document[i] >= '0' && document[i] <= '9';
+      };
+      if (word == Word::Value && c == ' ' && at - wordStart == 10 && document[wordStart + 4] == '-' &&
+          document[wordStart + 7] == '-' && isDigit(at + 1) && !isDigit(at + 2)) {
+        restOfLineBare = true;
+      }
       word = Word::None;
       expect = Expect::Other;
     }
@@ -166,6 +179,7 @@ std::optional<std::size_t> nonAsciiWhereTomlAllowsNone(std::string_view document
       }
       default:
         if (expect != Expect::Other) word = expect == Expect::Key ? Word::Key : Word::Value;
+        wordStart = at;
         break;
     }
   }

@@ -114,6 +114,9 @@ TEST(TomlRecord, RefusesCharactersPastAsciiOutsideStringsAndComments) {
       {"name=0a\'\'\'\xef\xba\xbf\'\'\'\n", "non-ASCII character where TOML allows none (line 1, column 11)"},
       {"name = { a = 8En=\"\xc3\xa9\" }\n", "non-ASCII character where TOML allows none (line 1, column 19)"},
       {"name = [1, 2\"\xc3\xa9\"]\n", "non-ASCII character where TOML allows none (line 1, column 14)"},
+      {"name = 1979-05-27 0# \xc3\xa9\n", "non-ASCII character where TOML allows none (line 1, column 22)"},
+      {"name = [1979-05-27 0, \"\xc3\xa9\"]\n",
+       "non-ASCII character where TOML allows none (line 1, column 24)"},
       // After a backslash toml++ cannot read them, even where TOML allows them.
       {"name = \"a\\\xc3\xa9\"\n", "non-ASCII character where TOML allows none (line 1, column 11)"},
       {"name = \"\"\"a\\\n  \xc3\xa9\"\"\"\n",
@@ -134,6 +137,7 @@ TEST(TomlRecord, RefusesCharactersPastAsciiOutsideStringsAndComments) {
       {"name = \"\"\"\n\xd2\x96 \\\"\"\" \"\xc3\xa9\"\"\"\n", "\xd2\x96 \"\"\" \"\xc3\xa9"},
       {"name = \'\'\'\xc3\xa9 \"\"\" \'\'\'\n", "\xc3\xa9 \"\"\" "},
       {"\"n\xc3\xa9\" = 1\nname = \"\"\n# \xc3\xa9\n", ""},
+      {"when = 1979-05-27 07:32:00 # \xc3\xa9\nname = \"\"\n", ""},
       {"name = \"z\"\na = [\n  'x', # \xc3\xa9\n  \"\xc3\xa9\"]\nt = { \"\xc3\xa9\" = 'y' }\n"
        "[ \"\xc3\xa9\" . '\xc3\xa9' ]\n",
        "z"},
