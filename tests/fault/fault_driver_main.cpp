@@ -6,6 +6,7 @@
 //                                                       with the next PID and a SIZE-byte name
 //   kovane-fault-driver unzip ARCHIVE FOLDER            extracts the archive
 //   kovane-fault-driver gradle PATH NAME VERSION        rewrites a gradle.properties file
+//   kovane-fault-driver ensure-distro DISTRO            downloads and unpacks a distribution
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -16,6 +17,7 @@
 #include "kovane/commands/project/gradle_properties.hpp"
 #include "kovane/context/system_context.hpp"
 #include "kovane/files/data_file.hpp"
+#include "kovane/store/distro.hpp"
 #include "kovane/store/store.hpp"
 #include "record_name.hpp"
 
@@ -36,10 +38,14 @@ int main(int argc, char** argv) {
       }
     } else if (command == "unzip" && argc == 4) {
       archive::Unzip(context, argv[2], argv[3]);
+    } else if (command == "ensure-distro" && argc == 3) {
+      store::ensureDirStructure(context);
+      store::EnsureDistroExists(context, argv[2]);
     } else if (command == "gradle" && argc == 5) {
       commands::project::processGradleProperties(context, argv[2], argv[3], argv[4]);
     } else {
-      std::fprintf(stderr, "usage: kovane-fault-driver write-record|rewrite-records|unzip|gradle ...\n");
+      std::fprintf(
+          stderr, "usage: kovane-fault-driver write-record|rewrite-records|unzip|gradle|ensure-distro ...\n");
       return 2;
     }
     return 0;
