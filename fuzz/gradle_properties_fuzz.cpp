@@ -67,12 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::string_view name = takeLine(input);
   std::string_view version = takeLine(input);
-  // Project creation takes neither with leading white space (a version is a semantic
-  // version); such a value would merge with the blanks after the equals sign.
-  auto startsBlank = [](std::string_view text) {
-    return !text.empty() && std::string_view(" \t\n\f\r").find(text.front()) != std::string_view::npos;
+  // Project names and semantic versions hold no white space; a value that
+  // starts with some would merge with the blanks after the equals sign.
+  auto hasBlank = [](std::string_view text) {
+    return text.find_first_of(" \t\n\f\r") != std::string_view::npos;
   };
-  if (startsBlank(name) || startsBlank(version)) return 0;
+  if (hasBlank(name) || hasBlank(version)) return 0;
   kovane::testing::TempDir folder;
   std::filesystem::path path = folder.path() / "gradle.properties";
   std::ofstream(path, std::ios::binary).write(input.data(), static_cast<std::streamsize>(input.size()));
