@@ -19,15 +19,19 @@ void sendAll(int fd, std::string_view text) {
   }
 }
 
-// Reads up to the blank line that ends the request's headers (or the end).
-void readHeaders(int fd) {
+// Reads up to the blank line that ends the request's headers (or the end) and
+// returns the request's path.
+std::string readHeaders(int fd) {
   std::string received;
   char buffer[4096];
   while (received.find("\r\n\r\n") == std::string::npos) {
     ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
-    if (count <= 0) return;
+    if (count <= 0) break;
     received.append(buffer, static_cast<std::size_t>(count));
   }
+  std::size_t start = received.find(' ');
+  std::size_t end = start == std::string::npos ? start : received.find(' ', start + 1);
+  return end == std::string::npos ? std::string{} : received.substr(start + 1, end - start - 1);
 }
 
 }  // namespace
@@ -69,7 +73,14 @@ void RawHttpServer::serve() {
 }
 
 void RawHttpServer::answer(int fd) {
-  readHeaders(fd);
+  std::string path = readHeaders(fd);
+  for (const std::string& suffix : notFoundSuffixes_) {
+    if (path.ends_with(suffix)) {
+      sendAll(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      ::close(fd);
+      return;
+    }
+  }
   std::string head =
       "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(declared_) +
       "\r\n\r\n";

@@ -30,6 +30,8 @@ class RawHttpServer {
   int port() const { return port_; }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   int connections() const { return connections_; }
+  // Requests whose path ends with `suffix` get a plain 404 instead (set before the first request).
+  void answerNotFound(std::string suffix) { notFoundSuffixes_.push_back(std::move(suffix)); }
 
  private:
   void serve();
@@ -38,6 +40,7 @@ class RawHttpServer {
   Behaviour behaviour_;
   std::string body_;
   std::size_t declared_;
+  std::vector<std::string> notFoundSuffixes_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};

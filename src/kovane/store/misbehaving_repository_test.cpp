@@ -35,6 +35,9 @@ TEST(MisbehavingRepository, EachBreakageEndsTheDownloadWithStatusOneWithinItsLim
   };
   for (const Case& c : cases) {
     testing::RawHttpServer server(c.behaviour, c.body, c.declared);
+    // No checksum files: the archive's own request meets the breakage.
+    server.answerNotFound(".sha256");
+    server.answerNotFound(".sha1");
     testing::TestContext test;
     test.environment.set("KOVANE_CLI_ARTIFACTS_URL", server.url());
     test.environment.set("KOVANE_CLI_DOWNLOAD_TIMEOUT", "1");
