@@ -10,6 +10,9 @@
 
 namespace kovane::cli {
 
+// What a value names, so that shell completion can offer the ones present on this machine.
+enum class ValueHint { None, SandboxName, DistroVersion };
+
 struct Flag {
   enum class Kind { Text, Bool, TextList };
 
@@ -22,6 +25,7 @@ struct Flag {
   bool secret = false;
   // Parsed as any other, never listed in help: for what scripts use beyond the documented flags.
   bool hidden = false;
+  ValueHint valueHint = ValueHint::None;
 
   std::vector<std::string> nameList() const;
 };
@@ -67,6 +71,8 @@ struct Command {
   std::string argsUsage{};
   // Runs as any other, never listed in its level's help or completion.
   bool hidden = false;
+  // What the first positional argument names.
+  ValueHint argsHint = ValueHint::None;
 
   // The name followed by the aliases.
   std::vector<std::string> names() const;

@@ -27,15 +27,7 @@ std::string commandEntry(const Command& command) {
 }
 
 std::string flagEntry(const Flag& flag) {
-  std::string entry = "   " + flagEntryName(flag) + "\t" + flag.usage;
-  if (flag.kind != Flag::Kind::Bool && !flag.defaultValue.empty()) {
-    entry += " (default: \"" + flag.defaultValue + "\")";
-  }
-  return entry + "\n";
-}
-
-std::string usageArguments(const Command& command) {
-  return command.argsUsage.empty() ? "[arguments...]" : command.argsUsage;
+  return "   " + flagEntryName(flag) + "\t" + flagEntryText(flag) + "\n";
 }
 
 }  // namespace
@@ -70,14 +62,32 @@ std::string alignEntries(std::string_view text) {
   return result;
 }
 
+std::string flagWord(std::string_view name) { return (name.size() == 1 ? "-" : "--") + std::string(name); }
+
 std::string flagEntryName(const Flag& flag) {
   std::vector<std::string> names;
   for (const std::string& name : flag.nameList()) {
-    std::string entry = (name.size() == 1 ? "-" : "--") + name;
+    std::string entry = flagWord(name);
     if (flag.kind != Flag::Kind::Bool) entry += " value";
     names.push_back(entry);
   }
   return join(names, ", ");
+}
+
+std::string flagEntryText(const Flag& flag) {
+  std::string text = flag.usage;
+  if (flag.kind != Flag::Kind::Bool && !flag.defaultValue.empty())
+    text += " (default: \"" + flag.defaultValue + "\")";
+  return text;
+}
+
+std::string commandUsageLine(const Command& command, std::string_view fullName) {
+  std::string line(fullName);
+  if (std::any_of(command.flags.begin(), command.flags.end(),
+                  [](const Flag& flag) { return !flag.hidden; })) {
+    line += " [command options]";
+  }
+  return line + " " + (command.argsUsage.empty() ? "[arguments...]" : command.argsUsage);
 }
 
 std::string applicationLayout(const Command& application, std::string_view invocationName) {
@@ -110,9 +120,7 @@ std::string commandLayout(const Command& command, std::string_view fullName) {
   for (const Flag& flag : command.flags) {
     if (!flag.hidden) listed.push_back(&flag);
   }
-  std::string page = "\n" + command.usage + "\n\nUSAGE:\n   " + std::string(fullName);
-  if (!listed.empty()) page += " [command options]";
-  page += " " + usageArguments(command) + "\n";
+  std::string page = "\n" + command.usage + "\n\nUSAGE:\n   " + commandUsageLine(command, fullName) + "\n";
   if (!command.category.empty()) page += "\nCATEGORY:\n   " + command.category + "\n";
   if (!listed.empty()) {
     page += "\nOPTIONS:\n";

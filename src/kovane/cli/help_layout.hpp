@@ -12,8 +12,18 @@ namespace kovane::cli {
 // part starts two columns after the end of the run's longest name part.
 std::string alignEntries(std::string_view text);
 
+// A flag's name as typed: "-a" for a one-letter name, "--auth" for a longer one.
+std::string flagWord(std::string_view name);
+
 // A flag's names as help lists them: "--auth value, -a value", "--help, -h".
 std::string flagEntryName(const Flag& flag);
+
+// A flag's usage text as help lists it, with the default of a text flag that has one.
+std::string flagEntryText(const Flag& flag);
+
+// A command's usage line: "kovane repo list [command options] [arguments...]".
+// `fullName` is the invocation name followed by the command's path.
+std::string commandUsageLine(const Command& command, std::string_view fullName);
 
 // The top level: identity, usage line, commands by category, global options.
 // `application.subcommands` are the groups; the help command is added here.

@@ -5,11 +5,12 @@
 
 #include "kovane/http/certificate_locations.hpp"
 #include "kovane/http/curl_library.hpp"
+#include "kovane/version.hpp"
 
 namespace kovane::http {
 namespace {
 
-constexpr const char* userAgent = "kovane-cli/1.0.4";
+const std::string userAgent = std::string("kovane-cli/") + config::version;
 // Larger than libcurl's 16 KB default, so that a body of megabytes arrives in
 // fewer receive calls and callbacks.
 constexpr long receiveBufferSize = 256 * 1024;
@@ -98,16 +99,17 @@ class CurlTransfer : public HttpBody {
       return false;
     }
     errorBuffer_[0] = '\0';
-    bool ok =
-        set(CURLOPT_ERRORBUFFER, errorBuffer_) && set(CURLOPT_URL, request.url.c_str()) &&
-        set(CURLOPT_NOSIGNAL, 1L) && set(CURLOPT_PROTOCOLS_STR, "http,https") &&
-        set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https") && set(CURLOPT_FOLLOWLOCATION, 1L) &&
-        set(CURLOPT_MAXREDIRS, 10L) && set(CURLOPT_BUFFERSIZE, receiveBufferSize) &&
-        set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimit.count())) && set(CURLOPT_USERAGENT, userAgent) &&
-        set(CURLOPT_PATH_AS_IS, 1L) && set(CURLOPT_SSL_VERIFYPEER, 1L) && set(CURLOPT_SSL_VERIFYHOST, 2L) &&
-        set(CURLOPT_WRITEFUNCTION, &CurlTransfer::onWrite) && set(CURLOPT_WRITEDATA, this) &&
-        set(CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader) && set(CURLOPT_HEADERDATA, this) &&
-        setMethod(request) && setCertificates(environment) && setNoProxy(environment) && setHeaders(request);
+    bool ok = set(CURLOPT_ERRORBUFFER, errorBuffer_) && set(CURLOPT_URL, request.url.c_str()) &&
+              set(CURLOPT_NOSIGNAL, 1L) && set(CURLOPT_PROTOCOLS_STR, "http,https") &&
+              set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https") && set(CURLOPT_FOLLOWLOCATION, 1L) &&
+              set(CURLOPT_MAXREDIRS, 10L) && set(CURLOPT_BUFFERSIZE, receiveBufferSize) &&
+              set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimit.count())) &&
+              set(CURLOPT_USERAGENT, userAgent.c_str()) && set(CURLOPT_PATH_AS_IS, 1L) &&
+              set(CURLOPT_SSL_VERIFYPEER, 1L) && set(CURLOPT_SSL_VERIFYHOST, 2L) &&
+              set(CURLOPT_WRITEFUNCTION, &CurlTransfer::onWrite) && set(CURLOPT_WRITEDATA, this) &&
+              set(CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader) && set(CURLOPT_HEADERDATA, this) &&
+              setMethod(request) && setCertificates(environment) && setNoProxy(environment) &&
+              setHeaders(request);
     if (!ok) {
       error = "cannot set up the request";
       return false;

@@ -16,6 +16,7 @@ cli::Command buildCommand() {
       .usage = "Build current project",
       .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runBuild(context, parseBuildOptions(parsed)); },
+      .argsHint = cli::ValueHint::SandboxName,
   };
 }
 

@@ -16,6 +16,7 @@ cli::Command cleanCommand() {
       .usage = "Clean current project",
       .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runClean(context, parseCleanOptions(parsed)); },
+      .argsHint = cli::ValueHint::SandboxName,
   };
 }
 

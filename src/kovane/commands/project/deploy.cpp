@@ -16,6 +16,7 @@ cli::Command deployCommand() {
       .usage = "Deploy current project to a sandbox",
       .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runDeploy(context, parseDeployOptions(parsed)); },
+      .argsHint = cli::ValueHint::SandboxName,
   };
 }
 

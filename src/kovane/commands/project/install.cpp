@@ -24,6 +24,7 @@ cli::Command installCommand() {
           },
       .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runInstall(context, parseInstallOptions(parsed)); },
+      .argsHint = cli::ValueHint::SandboxName,
   };
 }
 

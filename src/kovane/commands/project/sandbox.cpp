@@ -32,6 +32,7 @@ cli::Command sandboxCommand() {
       .usage = "Set the default sandbox associated with the current project",
       .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runSandbox(context, parseSandboxOptions(parsed)); },
+      .argsHint = cli::ValueHint::SandboxName,
   };
 }
 

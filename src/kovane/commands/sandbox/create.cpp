@@ -21,7 +21,10 @@ cli::Command createCommand() {
       .usage = "Create a new sandbox.",
       .flags =
           {
-              {.names = "version, v", .usage = "Use specific distro version.", .kind = cli::Flag::Kind::Text},
+              {.names = "version, v",
+               .usage = "Use specific distro version.",
+               .kind = cli::Flag::Kind::Text,
+               .valueHint = cli::ValueHint::DistroVersion},
           },
       .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },

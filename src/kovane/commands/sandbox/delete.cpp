@@ -50,6 +50,7 @@ cli::Command deleteCommand() {
       .usage = "Delete a sandbox",
       .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runDelete(context, parseDeleteOptions(parsed)); },
+      .argsHint = cli::ValueHint::SandboxName,
   };
 }
 

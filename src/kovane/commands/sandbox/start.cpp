@@ -52,6 +52,7 @@ cli::Command startCommand() {
           },
       .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runStart(context, parseStartOptions(parsed)); },
+      .argsHint = cli::ValueHint::SandboxName,
   };
 }
 

@@ -58,10 +58,12 @@ cli::Command upgradeCommand() {
           {
               {.names = "version, v",
                .usage = "Distro version to upgrade to.",
-               .kind = cli::Flag::Kind::Text},
+               .kind = cli::Flag::Kind::Text,
+               .valueHint = cli::ValueHint::DistroVersion},
           },
       .action = [](context::Context& context,
                    const cli::ParsedCommand& parsed) { runUpgrade(context, parseUpgradeOptions(parsed)); },
+      .argsHint = cli::ValueHint::SandboxName,
   };
 }
 

@@ -1,0 +1,110 @@
+#include "kovane/packaging/man_page.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kovane/cli/application_identity.hpp"
+
+namespace kovane::packaging {
+namespace {
+
+cli::Command application() {
+  using Kind = cli::Flag::Kind;
+  return {
+      .usage = "Tool usage",
+      .subcommands =
+          {
+              {.name = "zeta",
+               .usage = "Project things",
+               .category = "PROJECT COMMANDS",
+               .subcommands = {{.name = "make", .usage = "Makes."}}},
+              {.name = "alpha",
+               .usage = "Alpha things",
+               .subcommands =
+                   {
+                       {.name = "list",
+                        .aliases = {"ls"},
+                        .usage = ".kovane folders",
+                        .flags = {{.names = "repo, r",
+                                   .usage = "The repo",
+                                   .kind = Kind::Text,
+                                   .defaultValue = "main"},
+                                  {.names = "dry", .usage = "Only show", .kind = Kind::Bool},
+                                  {.names = "no-wait",
+                                   .usage = "For scripts",
+                                   .kind = Kind::Bool,
+                                   .hidden = true}}},
+                       {.name = "internal", .usage = "For scripts", .hidden = true},
+                       {.name = "show", .aliases = {"s", "sh"}, .usage = "Shows", .argsUsage = "[name]"},
+                   }},
+              {.name = "task",
+               .usage = "For scripts",
+               .subcommands = {{.name = "wait", .usage = "For scripts"}},
+               .hidden = true},
+          },
+  };
+}
+
+ManPageSources sources() {
+  return {.description = {{.kind = MarkdownBlock::Kind::Paragraph, .text = "The `tool` does things."}},
+          .environment = {{.kind = MarkdownBlock::Kind::Table,
+                           .rows = {{"Variable", "Meaning", "When unset or empty"},
+                                    {"`TOOL_URL`", "where it goes", "`http://localhost`"}}}},
+          .files = {{.kind = MarkdownBlock::Kind::ListItem, .text = "`~/.tool` holds everything"}}};
+}
+
+TEST(ManPage, ListsEveryCommandWithItsUsageLineAliasesAndFlags) {
+  std::string page = manPage(application(), "kovane", sources());
+  const char* expected[] = {
+      ".SS \\fB\\%kovane alpha\\fR\nAlpha things\n",
+      ".TP\n\\fB\\%kovane alpha list\\fR [command options] [arguments...]\n\\&.kovane folders\n.br\n"
+      "Alias: \\fB\\%ls\\fR.\n.RS\n"
+      ".TP\n\\fB\\%\\-\\-repo\\fR \\fI\\%value\\fR, \\fB\\%\\-r\\fR \\fI\\%value\\fR\nThe repo (default: "
+      "\"main\")\n"
+      ".TP\n\\fB\\%\\-\\-dry\\fR\nOnly show\n.RE\n",
+      ".TP\n\\fB\\%kovane alpha show\\fR [name]\nShows\n.br\nAliases: \\fB\\%s\\fR, \\fB\\%sh\\fR.\n",
+      ".TP\n\\fB\\%kovane zeta make\\fR [arguments...]\nMakes.\n",
+      ".TP\n\\fB\\%\\-\\-version\\fR, \\fB\\%\\-v\\fR\nprint the version\n",
+  };
+  for (const char* part : expected) EXPECT_NE(page.find(part), std::string::npos) << part << "\nin\n" << page;
+  EXPECT_EQ(page.find("For scripts"), std::string::npos) << "hidden commands and flags are not listed";
+}
+
+TEST(ManPage, OrdersSectionsAsTheHelpDoes) {
+  std::string page = manPage(application(), "kovane", sources());
+  const char* order[] = {".SH NAME\nkovane \\- Tool usage\n",
+                         ".SH DESCRIPTION\n.PP\nThe \\fB\\%tool\\fR does things.\n",
+                         ".SH GLOBAL OPTIONS\n",
+                         ".SH COMMANDS\n",
+                         "kovane alpha\\fR\n",
+                         "kovane help\\fR\n",  // the help command closes the uncategorised groups
+                         ".SH \"PROJECT COMMANDS\"\n",
+                         "kovane zeta\\fR\n",
+                         ".SH ENVIRONMENT\n",
+                         ".SH FILES\n",
+                         ".SH \"EXIT STATUS\"\n"};
+  std::size_t at = 0;
+  for (const char* part : order) {
+    std::size_t found = page.find(part, at);
+    ASSERT_NE(found, std::string::npos) << part << " after offset " << at << " in\n" << page;
+    at = found;
+  }
+  EXPECT_EQ(
+      page.rfind(".TH KOVANE 1 \"\" \"Kovane CLI " + std::string(cli::version) + "\" \"User Commands\"\n", 0),
+      0u);
+}
+
+TEST(ManPage, RendersTheReadmeSectionsAndTheExitStatuses) {
+  std::string page = manPage(application(), "kovane", sources());
+  const char* expected[] = {
+      ".SH ENVIRONMENT\n.TP\n\\fB\\%TOOL_URL\\fR\nwhere it goes\n.br\nWhen unset or empty: "
+      "\\fB\\%http://localhost\\fR\n",
+      ".SH FILES\n.IP \\(bu 2\n\\fB\\%~/.tool\\fR holds everything\n",
+      ".TP\n\\fB\\%0\\fR\nSuccess",
+      ".TP\n\\fB\\%1\\fR\nA failure",
+      ".TP\n\\fB\\%3\\fR\nThe help topic",
+  };
+  for (const char* part : expected) EXPECT_NE(page.find(part), std::string::npos) << part << "\nin\n" << page;
+}
+
+}  // namespace
+}  // namespace kovane::packaging

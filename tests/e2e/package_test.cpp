@@ -1,0 +1,141 @@
+// The Debian package as cpack builds it from this build, unpacked with dpkg-deb
+// into a scratch root and used from there.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "kovane/cli/command_tree.hpp"
+#include "kovane/cli/help_layout.hpp"
+#include "kovane/version.hpp"
+#include "support/binary_runner.hpp"
+#include "support/file_text.hpp"
+#include "support/test_context.hpp"
+
+namespace kovane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether `entry` stands in `text` on its own: after a blank, before a blank or a line end.
+bool showsEntry(const std::string& text, const std::string& entry) {
+  for (std::size_t at = text.find(" " + entry); at != std::string::npos;
+       at = text.find(" " + entry, at + 1)) {
+    std::size_t after = at + 1 + entry.size();
+    if (after == text.size() || text[after] == ' ' || text[after] == '\n') return true;
+  }
+  return false;
+}
+
+class DebianPackage : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    scratch = new TempDir;
+    RunResult built = runTool(KOVANE_CPACK, {"--config", std::string(KOVANE_BUILD_DIR) + "/CPackConfig.cmake",
+                                             "-G", "DEB", "-B", (scratch->path() / "out").string()});
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch->path() / "out")) {
+      if (entry.path().extension() == ".deb") package = new fs::path(entry.path());
+    }
+    ASSERT_NE(package, nullptr) << "cpack wrote no .deb";
+    RunResult extracted = runTool("/usr/bin/dpkg-deb", {"-x", package->string(), root().string()});
+    ASSERT_EQ(extracted.status, 0) << extracted.err;
+  }
+
+  static void TearDownTestSuite() {
+    delete package;
+    package = nullptr;
+    delete scratch;
+    scratch = nullptr;
+  }
+
+  static fs::path root() { return scratch->path() / "root"; }
+
+  static RunResult runTool(const std::string& program, const std::vector<std::string>& args,
+                           std::map<std::string, std::string> env = {}) {
+    if (const char* path = std::getenv("PATH")) env.emplace("PATH", path);
+    env.emplace("HOME", scratch->path().string());
+    return runProgram(program, args, env, "", scratch->path(), std::chrono::seconds(120));
+  }
+
+  static std::string field(const std::string& name) {
+    RunResult result = runTool("/usr/bin/dpkg-deb", {"--field", package->string(), name});
+    return result.out.substr(0, result.out.find_last_not_of('\n') + 1);
+  }
+
+  void SetUp() override {
+    if (package == nullptr) GTEST_SKIP() << "no package";
+  }
+
+  static TempDir* scratch;
+  static fs::path* package;
+};
+
+TempDir* DebianPackage::scratch = nullptr;
+fs::path* DebianPackage::package = nullptr;
+
+TEST_F(DebianPackage, CarriesTheVersionAndTheLibrariesOpenedAtRunTime) {
+  EXPECT_EQ(field("Package"), "kovane");
+  EXPECT_EQ(field("Version"), config::version);
+  std::string depends = field("Depends");
+  // Opened with dlopen, so only the declaration names them; each with a lowest version.
+  for (const char* library : {"libcurl4 (>= ", "libzip4 (>= ", "libgit2-"}) {
+    EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
+  }
+  EXPECT_NE(depends.find("libc6 (>= "), std::string::npos) << "the linked libraries, from dpkg-shlibdeps";
+}
+
+TEST_F(DebianPackage, InstallsTheToolWhereDebianLooksForIt) {
+  for (const char* file :
+       {"usr/bin/kovane", "usr/share/man/man1/kovane.1.gz", "usr/share/bash-completion/completions/kovane",
+        "usr/share/zsh/vendor-completions/_kovane", "usr/share/fish/vendor_completions.d/kovane.fish"}) {
+    EXPECT_TRUE(fs::is_regular_file(root() / file)) << file;
+  }
+  EXPECT_FALSE(fs::exists(root() / "usr/share/zsh/site-functions"));  // not in Debian zsh's fpath
+
+  RunResult version = runTool((root() / "usr/bin/kovane").string(), {"--version"});
+  EXPECT_EQ(version.out, std::string("Kovane CLI version ") + config::version + "\n");
+  EXPECT_EQ(version.status, 0);
+}
+
+TEST_F(DebianPackage, ManualPageShowsEveryCommandAndFlagWithoutRoffWarnings) {
+  RunResult page =
+      runTool("/usr/bin/man", {"--warnings", "-l", (root() / "usr/share/man/man1/kovane.1.gz").string()},
+              {{"MANPAGER", "cat"}, {"MANWIDTH", "200"}, {"LANG", "C.UTF-8"}});
+  ASSERT_EQ(page.status, 0) << page.err;
+  EXPECT_EQ(page.err, "");
+  const std::string& text = page.out;
+  EXPECT_NE(text.find(std::string("Kovane CLI ") + config::version), std::string::npos);
+  for (const char* heading : {"SYNOPSIS", "GLOBAL OPTIONS", "COMMANDS", "PROJECT COMMANDS", "ENVIRONMENT",
+                              "FILES", "EXIT STATUS"}) {
+    EXPECT_NE(text.find(std::string("\n") + heading + "\n"), std::string::npos) << heading;
+  }
+
+  TestContext test;
+  cli::Command application = cli::buildApplication(test.context());
+  for (const cli::Command& group : application.subcommands) {
+    for (const cli::Command& leaf : group.subcommands) {
+      std::string fullName = "kovane " + group.name + " " + leaf.name;
+      std::string usage = cli::commandUsageLine(leaf, fullName);
+      EXPECT_TRUE(showsEntry(text, usage)) << fullName;
+      if (!leaf.aliases.empty()) {
+        std::string aliases = leaf.aliases.size() == 1 ? "Alias: " : "Aliases: ";
+        for (std::size_t i = 0; i < leaf.aliases.size(); ++i)
+          aliases += (i > 0 ? ", " : "") + leaf.aliases[i];
+        std::size_t entry = text.find(usage);
+        std::size_t next = text.find("\n       kovane ", entry + 1);
+        EXPECT_LT(text.find(aliases + ".\n", entry), next) << fullName << ": " << aliases;
+      }
+      for (const cli::Flag& flag : leaf.flags) {
+        EXPECT_TRUE(showsEntry(text, cli::flagEntryName(flag))) << fullName << " " << flag.names;
+      }
+    }
+  }
+
+  // Taken from the README's tables.
+  for (const char* entry : {"KOVANE_CLI_REMOTE_URL", "NO_COLOR", "~/.kovane/sandboxes/<name>/.kovane"}) {
+    EXPECT_NE(text.find(entry), std::string::npos) << entry;
+  }
+}
+
+}  // namespace
+}  // namespace kovane::testing
