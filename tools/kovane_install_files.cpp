@@ -4,7 +4,8 @@
 //
 //   kovane_install_files SOURCE_DIR OUTPUT_DIR
 //
-// SOURCE_DIR holds README.md (introduction, environment variables, files) and
+// SOURCE_DIR holds README.md (introduction, use in scripts, environment
+// variables, files: the page renders these sections as they are) and
 // packaging/ with the completion script templates; OUTPUT_DIR receives kovane.1,
 // kovane.bash, _kovane and kovane.fish.
 #include <cstdio>
@@ -62,6 +63,7 @@ void writeAll(const kovane::cli::Command& application, const fs::path& source, c
   using namespace kovane::packaging;
   std::string readme = readText(source / "README.md");
   ManPageSources sources{.description = markdownSection(readme, "Kovane CLI"),
+                         .scripts = markdownSection(readme, "In scripts and CI jobs"),
                          .environment = markdownSection(readme, "Environment variables"),
                          .files = markdownSection(readme, "Files")};
   fs::create_directories(output);

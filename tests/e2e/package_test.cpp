@@ -105,28 +105,34 @@ TEST_F(DebianPackage, ManualPageShowsEveryCommandAndFlagWithoutRoffWarnings) {
   EXPECT_EQ(page.err, "");
   const std::string& text = page.out;
   EXPECT_NE(text.find(std::string("Kovane CLI ") + config::version), std::string::npos);
-  for (const char* heading : {"SYNOPSIS", "GLOBAL OPTIONS", "COMMANDS", "PROJECT COMMANDS", "ENVIRONMENT",
-                              "FILES", "EXIT STATUS"}) {
+  for (const char* heading : {"SYNOPSIS", "GLOBAL OPTIONS", "COMMANDS", "PROJECT COMMANDS",
+                              "SCRIPTS AND CI JOBS", "ENVIRONMENT", "FILES", "EXIT STATUS"}) {
     EXPECT_NE(text.find(std::string("\n") + heading + "\n"), std::string::npos) << heading;
   }
 
+  // Every command as the help lists it, each with its aliases and flags within its entry; the hidden
+  // ones, which no help lists, left out.
   TestContext test;
   cli::Command application = cli::buildApplication(test.context());
   for (const cli::Command& group : application.subcommands) {
     for (const cli::Command& leaf : group.subcommands) {
       std::string fullName = "kovane " + group.name + " " + leaf.name;
       std::string usage = cli::commandUsageLine(leaf, fullName);
-      EXPECT_TRUE(showsEntry(text, usage)) << fullName;
+      std::size_t start = text.find("       " + usage + "\n");
+      if (group.hidden || leaf.hidden) {
+        EXPECT_EQ(start, std::string::npos) << fullName << " is hidden";
+        continue;
+      }
+      ASSERT_NE(start, std::string::npos) << fullName;
+      std::string entry = text.substr(start, text.find("\n       kovane ", start + 1) - start);
       if (!leaf.aliases.empty()) {
         std::string aliases = leaf.aliases.size() == 1 ? "Alias: " : "Aliases: ";
         for (std::size_t i = 0; i < leaf.aliases.size(); ++i)
           aliases += (i > 0 ? ", " : "") + leaf.aliases[i];
-        std::size_t entry = text.find(usage);
-        std::size_t next = text.find("\n       kovane ", entry + 1);
-        EXPECT_LT(text.find(aliases + ".\n", entry), next) << fullName << ": " << aliases;
+        EXPECT_NE(entry.find(aliases + ".\n"), std::string::npos) << fullName << ": " << aliases;
       }
       for (const cli::Flag& flag : leaf.flags) {
-        EXPECT_TRUE(showsEntry(text, cli::flagEntryName(flag))) << fullName << " " << flag.names;
+        EXPECT_EQ(showsEntry(entry, cli::flagEntryName(flag)), !flag.hidden) << fullName << " " << flag.names;
       }
     }
   }

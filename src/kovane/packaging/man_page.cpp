@@ -16,11 +16,13 @@ struct ExitStatus {
 };
 
 constexpr ExitStatus exitStatuses[] = {
-    {0, "Success; also after help, version and completion output, and when the user declines to go on."},
+    {0,
+     "Success; also after help, version and completion output, when the user declines to go on, and when a "
+     "followed server task failed or waited too long (its line is on standard error)."},
     {1,
-     "A failure: an error message, an error answered by the server, a failed transfer, or a command line "
-     "that is not understood."},
-    {3, "The help topic or command named does not exist (\"No help topic for 'name'\")."},
+     "A failure: a usage error, a server or transport error, refused input, a question that cannot be asked "
+     "without input."},
+    {3, "An unknown help topic or command (\"No help topic for 'name'\")."},
 };
 
 std::string flagNames(const cli::Flag& flag) {
@@ -130,7 +132,8 @@ std::string manPage(const cli::Command& application, std::string_view invocation
   for (char c : name) upperName += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   std::string identity = std::string(cli::displayName) + " " + std::string(cli::version);
 
-  std::string page = ".TH " + upperName + " 1 \"\" \"" + identity + "\" \"User Commands\"\n";
+  // No hyphenation: commands and flags broken across lines could not be copied as typed.
+  std::string page = ".TH " + upperName + " 1 \"\" \"" + identity + "\" \"User Commands\"\n.nh\n";
   page += ".SH NAME\n" + name + " \\- " + roffText(application.usage) + "\n";
   page += ".SH SYNOPSIS\n" + roffBold(name) + " [" + roffItalic("global options") + "] " +
           roffItalic("command") + " [" + roffItalic("command options") + "] [" + roffItalic("arguments") +
@@ -163,6 +166,7 @@ std::string manPage(const cli::Command& application, std::string_view invocation
       ".SH \"SHELL COMPLETION\"\nCompletion for bash, zsh and fish is installed with the tool. With " +
       roffBold(std::string(cli::completionWord)) +
       " as the very last word, the tool lists the command names at that level instead of running anything.\n";
+  page += ".SH \"SCRIPTS AND CI JOBS\"\n" + markdownBlocks(sources.scripts);
   page += ".SH ENVIRONMENT\n" + markdownBlocks(sources.environment);
   page += ".SH FILES\n" + markdownBlocks(sources.files);
   page += ".SH \"EXIT STATUS\"\n";

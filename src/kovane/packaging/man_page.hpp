@@ -10,9 +10,10 @@
 namespace kovane::packaging {
 
 // What the manual page takes from outside the command table: the README's
-// introduction, environment variables and files.
+// introduction, its use in scripts, environment variables and files.
 struct ManPageSources {
   std::vector<MarkdownBlock> description{};
+  std::vector<MarkdownBlock> scripts{};
   std::vector<MarkdownBlock> environment{};
   std::vector<MarkdownBlock> files{};
 };

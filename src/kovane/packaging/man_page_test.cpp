@@ -55,15 +55,15 @@ ManPageSources sources() {
 TEST(ManPage, ListsEveryCommandWithItsUsageLineAliasesAndFlags) {
   std::string page = manPage(application(), "kovane", sources());
   const char* expected[] = {
-      ".SS \\fB\\%kovane alpha\\fR\nAlpha things\n",
-      ".TP\n\\fB\\%kovane alpha list\\fR [command options] [arguments...]\n\\&.kovane folders\n.br\n"
-      "Alias: \\fB\\%ls\\fR.\n.RS\n"
-      ".TP\n\\fB\\%\\-\\-repo\\fR \\fI\\%value\\fR, \\fB\\%\\-r\\fR \\fI\\%value\\fR\nThe repo (default: "
+      ".SS \\fBkovane alpha\\fR\nAlpha things\n",
+      ".TP\n\\fBkovane alpha list\\fR [command options] [arguments...]\n\\&.kovane folders\n.br\n"
+      "Alias: \\fBls\\fR.\n.RS\n"
+      ".TP\n\\fB\\-\\-repo\\fR \\fIvalue\\fR, \\fB\\-r\\fR \\fIvalue\\fR\nThe repo (default: "
       "\"main\")\n"
-      ".TP\n\\fB\\%\\-\\-dry\\fR\nOnly show\n.RE\n",
-      ".TP\n\\fB\\%kovane alpha show\\fR [name]\nShows\n.br\nAliases: \\fB\\%s\\fR, \\fB\\%sh\\fR.\n",
-      ".TP\n\\fB\\%kovane zeta make\\fR [arguments...]\nMakes.\n",
-      ".TP\n\\fB\\%\\-\\-version\\fR, \\fB\\%\\-v\\fR\nprint the version\n",
+      ".TP\n\\fB\\-\\-dry\\fR\nOnly show\n.RE\n",
+      ".TP\n\\fBkovane alpha show\\fR [name]\nShows\n.br\nAliases: \\fBs\\fR, \\fBsh\\fR.\n",
+      ".TP\n\\fBkovane zeta make\\fR [arguments...]\nMakes.\n",
+      ".TP\n\\fB\\-\\-version\\fR, \\fB\\-v\\fR\nprint the version\n",
   };
   for (const char* part : expected) EXPECT_NE(page.find(part), std::string::npos) << part << "\nin\n" << page;
   EXPECT_EQ(page.find("For scripts"), std::string::npos) << "hidden commands and flags are not listed";
@@ -72,13 +72,14 @@ TEST(ManPage, ListsEveryCommandWithItsUsageLineAliasesAndFlags) {
 TEST(ManPage, OrdersSectionsAsTheHelpDoes) {
   std::string page = manPage(application(), "kovane", sources());
   const char* order[] = {".SH NAME\nkovane \\- Tool usage\n",
-                         ".SH DESCRIPTION\n.PP\nThe \\fB\\%tool\\fR does things.\n",
+                         ".SH DESCRIPTION\n.PP\nThe \\fBtool\\fR does things.\n",
                          ".SH GLOBAL OPTIONS\n",
                          ".SH COMMANDS\n",
                          "kovane alpha\\fR\n",
                          "kovane help\\fR\n",  // the help command closes the uncategorised groups
                          ".SH \"PROJECT COMMANDS\"\n",
                          "kovane zeta\\fR\n",
+                         ".SH \"SCRIPTS AND CI JOBS\"\n",
                          ".SH ENVIRONMENT\n",
                          ".SH FILES\n",
                          ".SH \"EXIT STATUS\"\n"};
@@ -89,19 +90,20 @@ TEST(ManPage, OrdersSectionsAsTheHelpDoes) {
     at = found;
   }
   EXPECT_EQ(
-      page.rfind(".TH KOVANE 1 \"\" \"Kovane CLI " + std::string(cli::version) + "\" \"User Commands\"\n", 0),
+      page.rfind(
+          ".TH KOVANE 1 \"\" \"Kovane CLI " + std::string(cli::version) + "\" \"User Commands\"\n.nh\n", 0),
       0u);
 }
 
 TEST(ManPage, RendersTheReadmeSectionsAndTheExitStatuses) {
   std::string page = manPage(application(), "kovane", sources());
   const char* expected[] = {
-      ".SH ENVIRONMENT\n.TP\n\\fB\\%TOOL_URL\\fR\nwhere it goes\n.br\nWhen unset or empty: "
-      "\\fB\\%http://localhost\\fR\n",
-      ".SH FILES\n.IP \\(bu 2\n\\fB\\%~/.tool\\fR holds everything\n",
-      ".TP\n\\fB\\%0\\fR\nSuccess",
-      ".TP\n\\fB\\%1\\fR\nA failure",
-      ".TP\n\\fB\\%3\\fR\nThe help topic",
+      ".SH ENVIRONMENT\n.TP\n\\fBTOOL_URL\\fR\nwhere it goes\n.br\nWhen unset or empty: "
+      "\\fBhttp://localhost\\fR\n",
+      ".SH FILES\n.IP \\(bu 2\n\\fB~/.tool\\fR holds everything\n",
+      ".TP\n\\fB0\\fR\nSuccess",
+      ".TP\n\\fB1\\fR\nA failure",
+      ".TP\n\\fB3\\fR\nAn unknown help topic",
   };
   for (const char* part : expected) EXPECT_NE(page.find(part), std::string::npos) << part << "\nin\n" << page;
 }

@@ -30,9 +30,9 @@ std::string roffLiteral(std::string_view text) {
   return result;
 }
 
-std::string roffBold(std::string_view text) { return "\\fB\\%" + roffLiteral(text) + "\\fR"; }
+std::string roffBold(std::string_view text) { return "\\fB" + roffLiteral(text) + "\\fR"; }
 
-std::string roffItalic(std::string_view text) { return "\\fI\\%" + roffLiteral(text) + "\\fR"; }
+std::string roffItalic(std::string_view text) { return "\\fI" + roffLiteral(text) + "\\fR"; }
 
 std::string roffFromMarkdown(std::string_view text) {
   std::string result;

@@ -12,7 +12,7 @@ std::string roffText(std::string_view text);
 // minus sign, so that it can be copied from the page and typed.
 std::string roffLiteral(std::string_view text);
 
-// Text in bold or in italics, typed as shown and never hyphenated.
+// Text in bold or in italics, typed as shown.
 std::string roffBold(std::string_view text);
 std::string roffItalic(std::string_view text);
 

@@ -13,10 +13,10 @@ TEST(Roff, EscapesWhatRoffWouldReadAsRequestsOrEscapes) {
   const Case cases[] = {
       {roffText, "C:\\dir and read-only", "C:\\edir and read-only"},
       {roffLiteral, "--auth -a C:\\x", "\\-\\-auth \\-a C:\\ex"},
-      {roffBold, "--help", "\\fB\\%\\-\\-help\\fR"},
-      {roffItalic, "value", "\\fI\\%value\\fR"},
+      {roffBold, "--help", "\\fB\\-\\-help\\fR"},
+      {roffItalic, "value", "\\fIvalue\\fR"},
       {roffFromMarkdown, "`--auth user:pass`, else **asked**",
-       "\\fB\\%\\-\\-auth user:pass\\fR, else \\fBasked\\fR"},
+       "\\fB\\-\\-auth user:pass\\fR, else \\fBasked\\fR"},
       {roffFromMarkdown, "an unclosed ` and ** stay", "an unclosed ` and ** stay"},
       {roffFromMarkdown, "a-b \\ c", "a-b \\e c"},
       {roffLine, ".kovane is a folder", "\\&.kovane is a folder"},
