@@ -6,7 +6,8 @@
 // bash's compopt, which work only inside the line editor, are replaced by
 // functions that print what they are given ("FILES" for file names). fish
 // completes a whole command line with complete -C, in a folder holding one file
-// named FILES.
+// named FILES. A few lines are also completed by an interactive zsh on a
+// pseudo-terminal, inside its real completion system.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +49,22 @@ words=("$@")
 CURRENT=$#
 PREFIX=$words[-1]
 _kovane || :  # its status says only whether it offered anything
+)";
+
+// An interactive zsh on a pseudo-terminal (zsh's zpty), its completion system set up as a user's:
+// the line is typed with a tab, and what the terminal shows must hold the expected text and no error.
+constexpr const char* zshTerminalDriver = R"(
+zmodload zsh/zpty zsh/datetime
+zpty -b kz zsh -f -i
+zpty -w kz "PS1='%% '; fpath=($KOVANE_PREFIX/share/zsh/site-functions \$fpath); autoload -Uz compinit; compinit -u -D; print READY"
+zpty -r -m kz out '*READY*' || exit 90
+zpty -w -n kz "$1"$'\t'
+out= deadline=$(( EPOCHREALTIME + 10 ))
+while (( EPOCHREALTIME < deadline )) && [[ $out != *"$2"* ]]; do
+  zpty -r -t kz chunk && out+=$chunk || sleep 0.05
+done
+zpty -d kz
+[[ $out == *"$2"* && $out != *(no matches found|not found|parse error)* ]] || { print -r -- "$out"; exit 1 }
 )";
 
 constexpr const char* fishDriver = "complete -C $argv[1] | cut -f1";
@@ -183,6 +200,21 @@ TEST_F(Completion, Fish) {
     std::string line;
     for (const std::string& word : c.line) line += (line.empty() ? "" : " ") + word;
     expectOffers("fish", c, run("/usr/bin/fish", {"-c", fishDriver, line}), c.offered);
+  }
+}
+
+TEST_F(Completion, ZshOnATerminal) {
+  struct Shown {
+    std::string line, shown;
+  };
+  const Shown lines[] = {
+      {"kovane sandbox start ", "my\\ box"},
+      {"kovane sandbox start -", "--detach  -- Run in the background even after console is closed"},
+      {"kovane app install --file ./F", "./FILES"},  // file names through the completion system's _files
+  };
+  for (const Shown& c : lines) {
+    RunResult result = run("/usr/bin/zsh", {"-f", "-c", zshTerminalDriver, "zsh", c.line, c.shown});
+    EXPECT_EQ(result.status, 0) << c.line << "\n" << result.out << result.err;
   }
 }
 
