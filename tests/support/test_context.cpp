@@ -1,6 +1,7 @@
 #include "support/test_context.hpp"
 
 #include "kovane/prompt/terminal_prompter.hpp"
+#include "support/file_text.hpp"
 
 namespace kovane::testing {
 namespace {
@@ -34,6 +35,42 @@ class FakeChild : public platform::ChildProcess {
   platform::ProcessIdentity identity_;
 };
 
+class FakeGitRepository : public git::GitRepository {
+ public:
+  FakeGitRepository(FakeGitClient::Script script, std::shared_ptr<FakeGitClient::Record> record,
+                    std::filesystem::path folder)
+      : script_(std::move(script)), record_(std::move(record)), folder_(std::move(folder)) {}
+
+  std::string fetch(const std::string& remote, const std::vector<std::string>& refspecs,
+                    const git::TransferOptions& options) override {
+    std::string call = "fetch " + remote;
+    for (const std::string& refspec : refspecs) call += " " + refspec;
+    record_->calls.push_back(call);
+    record_->credentials.push_back(options.credentials);
+    return script_.fetchError;
+  }
+  std::optional<std::filesystem::path> workTree(std::string& error) override {
+    error = script_.workTreeError;
+    if (!error.empty()) return std::nullopt;
+    return folder_;
+  }
+  bool hasCommit(std::string_view id) override { return script_.commits.contains(std::string(id)); }
+  bool hasLocalBranch(std::string_view name) override { return script_.branches.contains(std::string(name)); }
+  std::string checkoutCommit(std::string_view id) override {
+    record_->calls.push_back("checkout commit " + std::string(id));
+    return script_.checkoutError;
+  }
+  std::string checkoutReference(std::string_view name) override {
+    record_->calls.push_back("checkout reference " + std::string(name));
+    return script_.checkoutError;
+  }
+
+ private:
+  FakeGitClient::Script script_;
+  std::shared_ptr<FakeGitClient::Record> record_;
+  std::filesystem::path folder_;
+};
+
 }  // namespace
 
 platform::StartResult FakeProcessRunner::Start(const platform::StartOptions& options) {
@@ -47,6 +84,20 @@ platform::StopOutcome FakeProcessRunner::KillAll(const platform::ProcessIdentity
                                                  std::chrono::milliseconds grace) {
   stops.push_back({root, grace});
   return stopOutcome;
+}
+
+git::CloneResult FakeGitClient::clone(const std::string& url, const std::filesystem::path& folder,
+                                      const git::TransferOptions& options) {
+  record->calls.push_back("clone " + url + " " + folder.string());
+  record->credentials.push_back(options.credentials);
+  std::filesystem::create_directories(folder);
+  for (const auto& [path, content] : script.files) {
+    std::filesystem::create_directories((folder / path).parent_path());
+    writeText(folder / path, content);
+  }
+  if (options.progress) options.progress("Receiving objects: 100%\r\n");
+  if (!script.cloneError.empty()) return git::CloneResult{nullptr, script.cloneError};
+  return git::CloneResult{std::make_unique<FakeGitRepository>(script, record, folder), {}};
 }
 
 void FakeTerminal::write(terminal::Stream stream, std::string_view text) {

@@ -9,7 +9,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "kovane/context/context.hpp"
 #include "support/temp_dir.hpp"
@@ -136,6 +138,31 @@ class FakeProcessRunner : public platform::ProcessRunner {
   std::vector<platform::StartOptions> starts;
   std::vector<Stop> stops;
   int waits = 0;
+};
+
+// A git client that talks to no remote: a clone makes the folder and writes
+// the scripted files into it (also when it then fails), the repository knows
+// the scripted commits and branches, and every operation is recorded.
+class FakeGitClient : public git::GitClient {
+ public:
+  struct Script {
+    std::map<std::string, std::string> files{};  // relative path: content
+    std::set<std::string> commits{};
+    std::set<std::string> branches{};
+    std::string cloneError{}, fetchError{}, workTreeError{}, checkoutError{};
+  };
+  // "clone <url> <folder>", "fetch <remote> <refspec>...", "checkout commit <id>",
+  // "checkout reference <name>", in order.
+  struct Record {
+    std::vector<std::string> calls{};
+    std::vector<std::optional<http::BasicAuth>> credentials{};  // of every clone and fetch
+  };
+
+  git::CloneResult clone(const std::string& url, const std::filesystem::path& folder,
+                         const git::TransferOptions& options) override;
+
+  Script script{};
+  std::shared_ptr<Record> record = std::make_shared<Record>();
 };
 
 // A Context made of doubles. Members are public so that a test can script them;

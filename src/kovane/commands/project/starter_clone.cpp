@@ -1,0 +1,79 @@
+#include "kovane/commands/project/starter_clone.hpp"
+
+#include <system_error>
+#include <vector>
+
+#include "kovane/git/git_client.hpp"
+#include "kovane/http/http_client.hpp"
+#include "kovane/terminal/console.hpp"
+
+namespace kovane::commands::project {
+namespace {
+
+// Renames every entry of `from` into `to`: the temporary folder lies inside
+// the destination, so this keeps modes and links and copies no bytes.
+std::string moveEntries(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code error;
+  std::vector<std::filesystem::path> entries;
+  for (std::filesystem::directory_iterator it(from, error), end; !error && it != end; it.increment(error))
+    entries.push_back(it->path());
+  if (error) return error.message();
+  for (const std::filesystem::path& entry : entries) {
+    std::filesystem::rename(entry, to / entry.filename(), error);
+    if (error) return entry.filename().string() + ": " + error.message();
+  }
+  return {};
+}
+
+}  // namespace
+
+void cloneAndProcessRepo(context::Context& context, const std::string& url,
+                         const std::filesystem::path& destination, const remote::Credentials& credentials,
+                         const std::string& branch, const std::string& commit) {
+  std::filesystem::path temporary = destination / temporaryCloneFolder;
+  gitClone(context, url, temporary, credentials, branch, commit);
+  clearGitData(temporary);
+  // A project missing part of its starter must not be reported as created.
+  if (std::string error = moveEntries(temporary, destination); !error.empty())
+    terminal::Fatal(context, error, "Error creating project");
+  std::error_code ignored;
+  std::filesystem::remove_all(temporary, ignored);
+}
+
+void gitClone(context::Context& context, const std::string& url, const std::filesystem::path& folder,
+              const remote::Credentials& credentials, const std::string& branch, const std::string& commit) {
+  git::TransferOptions options;
+  if (!credentials.user.empty() || !credentials.password.empty())
+    options.credentials = http::BasicAuth{credentials.user, credentials.password};
+  options.progress = [&context](std::string_view text) { context.err(text); };
+
+  git::CloneResult clone = context.git.clone(url, folder, options);
+  if (!clone.ok())
+    terminal::Fatal(context, clone.error,
+                    "Could not connect to a remote repository '" + http::withoutUserInfo(url));
+  if (branch.empty() && commit.empty()) return;
+
+  git::GitRepository& repository = *clone.repository;
+  std::string error = repository.fetch("origin", {"refs/*:refs/*", "HEAD:refs/heads/HEAD"}, options);
+  if (!error.empty()) terminal::Fatal(context, error, "Could not fetch remote repo");
+  if (!repository.workTree(error)) terminal::Fatal(context, error, "Could not get repo tree");
+
+  if (!commit.empty() && repository.hasCommit(commit)) {
+    error = repository.checkoutCommit(commit);
+  } else if (!branch.empty() && repository.hasLocalBranch(branch)) {
+    error = repository.checkoutReference("refs/heads/" + branch);
+  } else {
+    error = repository.checkoutReference("refs/heads/master");
+  }
+  if (!error.empty())
+    terminal::Fatal(context, error, "Could not checkout hash '" + commit + "' or branch '" + branch + "'");
+}
+
+void clearGitData(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder / ".git", ignored);
+  std::filesystem::remove(folder / "README.md", ignored);
+  std::filesystem::remove(folder / ".gitignore", ignored);
+}
+
+}  // namespace kovane::commands::project
