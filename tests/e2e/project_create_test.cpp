@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "e2e/admin_fixture.hpp"
+#include "fakes/git_http_server.hpp"
+#include "fakes/market_routes.hpp"
+#include "support/binary_runner.hpp"
+#include "support/file_text.hpp"
+#include "support/git_repository_builder.hpp"
+#include "support/pty_session.hpp"
+#include "support/test_certificates.hpp"
+
+namespace kovane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string gradleRewritten = "group = com.acme\nversion = 2.0.0\nprojectName = shop\n";
+
+// `project create` against the starter in local bare repositories: by path,
+// below the git hosting base URL as kovane/starter.git and acme/starter.git,
+// and listed by the substitute marketplace.
+class ProjectCreateTest : public ::testing::Test {
+ protected:
+  ProjectCreateTest() {
+    fs::path hosting = starter.builder.bare().parent_path() / "hosting";
+    for (const char* organisation : {"kovane", "acme"}) {
+      fs::create_directories(hosting / organisation);
+      starter.builder.git({"clone", "-q", "--bare", starter.builder.work().string(),
+                           (hosting / organisation / "starter.git").string()});
+    }
+    installMarketRoute(market, {{"Web starter",
+                                 starter.builder.fileUrl(),
+                                 {{"1.1.0", {"7.0.0"}, starter.commits.at("v1.1.0")},
+                                  {"1.0.0", {"7.1.0"}, starter.commits.at("v1.0.0")},
+                                  {"2.0.0", {"6.15.0"}, starter.commits.at("v1.2.0")}}},
+                                {"Other", "file:///nowhere.git", {}}});
+    environment = {{"KOVANE_CLI_MARKET_URL", marketUrl(market)},
+                   {"KOVANE_CLI_GIT_URL", "file://" + hosting.string() + "/"}};
+    for (const auto& [name, value] : environment) runner.setEnv(name, value);
+  }
+
+  fs::path project(const std::string& name = "shop") const { return runner.home() / name; }
+  RunResult create(std::vector<std::string> args, const std::string& input = {}) {
+    args.insert(args.begin(), {"project", "create"});
+    return runner.run(args, input);
+  }
+  std::unique_ptr<PtySession> onTerminal(std::vector<std::string> args) {
+    args.insert(args.begin(), {"project", "create"});
+    PtySession::Environment variables = PtySession::defaultEnvironment(runner.home());
+    for (const auto& [name, value] : environment) variables[name] = value;
+    return std::make_unique<PtySession>(KOVANE_BINARY, args, variables, runner.home());
+  }
+  // The names at the top of the created project.
+  std::vector<std::string> topLevel(const fs::path& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  StarterRepository starter;
+  ManagementServer market;
+  BinaryRunner runner;
+  std::map<std::string, std::string> environment;
+};
+
+TEST_F(ProjectCreateTest, FromFlagsTheStarterBecomesTheProject) {
+  RunResult result = create({"com.acme.shop", "-r", starter.builder.fileUrl(), "-d", "shop", "-v", "2.0.0"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.err.starts_with("\n\nInitializing project...\n")) << result.err;
+  EXPECT_NE(result.err.find("Project created in '" + project().string() + "'\n\n"), std::string::npos)
+      << result.err;
+  EXPECT_TRUE(market.requestsTo(marketPath).empty());
+
+  EXPECT_EQ(topLevel(project()), (std::vector<std::string>{"docs", "gradle.properties", "gradlew", "src"}));
+  EXPECT_EQ(readText(project() / "docs" / "README.md"), "Nested notes\n");
+  EXPECT_EQ(readText(project() / "src" / "version.txt"), "1.2.0\n");
+  EXPECT_EQ(readText(project() / "gradle.properties"), gradleRewritten);
+  EXPECT_NE(fs::status(project() / "gradlew").permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+TEST_F(ProjectCreateTest, RepositoryNamesResolveBelowTheGitHostingBaseUrl) {
+  for (const char* repository : {"starter", "acme/starter"}) {
+    std::string destination = std::string("from-") + (repository[0] == 'a' ? "pair" : "name");
+    RunResult result = create({"com.acme.shop", "-r", repository, "-d", destination, "-v", "2.0.0"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readText(project(destination) / "src" / "version.txt"), "1.2.0\n") << repository;
+  }
+  RunResult missing = create({"com.acme.shop", "-r", "absent", "-d", "gone", "-v", "2.0.0"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("Could not connect to a remote repository '" +
+                             environment["KOVANE_CLI_GIT_URL"] + "kovane/absent.git "),
+            std::string::npos)
+      << missing.err;
+  EXPECT_TRUE(market.requestsTo(marketPath).empty());
+}
+
+TEST_F(ProjectCreateTest, TheCheckOutTakesTheCommitElseTheBranchElseMaster) {
+  struct Case {
+    std::vector<std::string> flags;
+    std::string version;  // of src/version.txt; empty: the creation fails
+    bool feature;
+  };
+  const Case cases[] = {
+      {{"-c", starter.commits.at("v1.0.0")}, "1.0.0\n", false},
+      {{"-c", starter.commits.at("v1.0.0"), "-b", "feature"}, "1.0.0\n", false},
+      {{"-b", "feature"}, "1.1.0\n", true},
+      {{"-c", starter.commits.at("v1.0.0").substr(0, 10), "-b", "feature"}, "1.1.0\n", true},
+      {{"-c", "v1.0.0"}, "", false},
+      {{"-b", "missing"}, "", false},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    std::string destination = "case" + std::to_string(index++);
+    std::vector<std::string> args{"com.acme.shop", "-r", starter.builder.fileUrl(), "-d", destination, "-v",
+                                  "1.0.0"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    RunResult result = create(args);
+    if (c.version.empty()) {
+      EXPECT_EQ(result.status, 1) << destination;
+      EXPECT_TRUE(result.err.ends_with("' or branch '" + (c.flags[0] == "-b" ? c.flags[1] : std::string{}) +
+                                       "' reference 'refs/heads/master' not found\n"))
+          << result.err;
+      EXPECT_NE(
+          result.err.find("Could not checkout hash '" + (c.flags[0] == "-c" ? c.flags[1] : std::string{})),
+          std::string::npos);
+      EXPECT_FALSE(fs::exists(project(destination))) << destination;
+    } else {
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(readText(project(destination) / "src" / "version.txt"), c.version) << destination;
+      EXPECT_EQ(fs::exists(project(destination) / "src" / "feature.txt"), c.feature) << destination;
+    }
+  }
+}
+
+TEST_F(ProjectCreateTest, AFailedCreationLeavesNothingAndCanBeRunAgain) {
+  std::vector<std::string> args{
+      "com.acme.shop", "-r", starter.builder.fileUrl(), "-d", "deep/shop", "-v", "2.0.0", "-b", "missing"};
+  RunResult failed = create(args);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_FALSE(fs::exists(project("deep")));
+  args.resize(args.size() - 2);
+  RunResult again = create(args);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(readText(project("deep/shop") / "gradle.properties"), gradleRewritten);
+}
+
+TEST_F(ProjectCreateTest, RefusedArgumentsAreAskedForAgain) {
+  fs::create_directories(project("taken"));
+  RunResult result = create({"ab", "-r", starter.builder.fileUrl(), "-d", "taken", "-v", "1.x"},
+                            "com.acme.shop\ntaken\nshop\n\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Destination folder 'taken' already exists: "), std::string::npos) << result.out;
+  EXPECT_EQ(readText(project() / "gradle.properties"),
+            "group = com.acme\nversion = 1.0.0-SNAPSHOT\nprojectName = shop\n");
+}
+
+TEST_F(ProjectCreateTest, AnUnreachableMarketplaceLeavesTheCustomRepository) {
+  runner.setEnv("KOVANE_CLI_MARKET_URL", "http://127.0.0.1:1/api/graphql");
+  RunResult result = create({"com.acme.shop", "-d", "shop", "-v", "2.0.0"}, "1\nacme/starter\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("Error, check your internet connection.\n"), std::string::npos) << result.err;
+  EXPECT_EQ(readText(project() / "src" / "version.txt"), "1.2.0\n");
+}
+
+const std::string selected = "\x1b[1;36m";
+
+TEST_F(ProjectCreateTest, OnATerminalAStarterIsPickedAndItsNewest7CompatibleVersionCheckedOut) {
+  auto session = onTerminal({});
+  ASSERT_TRUE(session->waitFor("Starter")) << session->output();
+  ASSERT_TRUE(session->waitFor("Custom repo"));
+  ASSERT_TRUE(session->waitFor("Other"));
+  session->send("\r");  // the default: the first starter
+  ASSERT_TRUE(session->waitFor("Project name"));
+  session->send("com.acme.shop\r");
+  ASSERT_TRUE(session->waitFor("(shop)"));
+  session->send("\r");
+  ASSERT_TRUE(session->waitFor("(1.0.0-SNAPSHOT)"));
+  session->send("2.0.0\r");
+  ASSERT_TRUE(session->waitForError("Project created in '" + project().string() + "'\n\n"))
+      << session->error();
+  session->send("n\r");
+  EXPECT_EQ(session->wait(), 0) << session->error();
+  EXPECT_NE(withoutSpinnerFrames(session->error()).find("\rLoading starters from kovane market...Done.\n"),
+            std::string::npos)
+      << session->error();
+  EXPECT_EQ(readText(project() / "src" / "version.txt"), "1.1.0\n");
+  EXPECT_EQ(readText(project() / "gradle.properties"), gradleRewritten);
+}
+
+TEST_F(ProjectCreateTest, OnATerminalACustomRepositoryIsTyped) {
+  auto session = onTerminal({"com.acme.shop", "-d", "shop", "-v", "2.0.0"});
+  ASSERT_TRUE(session->waitFor("Other"));
+  session->send("\x1b[A");  // from the default, up to "Custom repo"
+  session->send("\r");
+  ASSERT_TRUE(session->waitFor("Custom repository"));
+  session->send("ab\r");
+  ASSERT_TRUE(session->waitFor("Repository name can not be empty"));
+  session->send("acme/starter\r");
+  ASSERT_TRUE(session->waitForError("Project created in"));
+  session->send("n\r");
+  EXPECT_EQ(session->wait(), 0) << session->error();
+  EXPECT_EQ(readText(project() / "src" / "version.txt"), "1.2.0\n");
+}
+
+TEST_F(ProjectCreateTest, AnInterruptedStarterSelectionEndsTheCommand) {
+  auto session = onTerminal({});
+  ASSERT_TRUE(session->waitFor("Other"));
+  session->send("\x03");
+  EXPECT_EQ(session->wait(), 1);
+  EXPECT_TRUE(session->error().ends_with("Starter select error:  interrupt\n") ||
+              session->error().ends_with("Starter select error: interrupt\n"))
+      << session->error();
+}
+
+// The starter served over smart HTTP on TLS, with a certificate authority of the test's own.
+class ProjectCreateOverHttpsTest : public ProjectCreateTest {
+ protected:
+  ProjectCreateOverHttpsTest() { runner.setEnv("SSL_CERT_FILE", certificates.authorityFile().string()); }
+  TestCertificates certificates;
+  GitHttpServer server{starter.builder.bare().parent_path(), certificates};
+};
+
+TEST_F(ProjectCreateOverHttpsTest, ClonesTrustingTheChosenAuthority) {
+  RunResult result = create(
+      {"com.acme.shop", "-r", server.url("starter.git"), "-d", "shop", "-v", "2.0.0", "-b", "feature"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readText(project() / "src" / "feature.txt"), "feature\n");
+  EXPECT_EQ(readText(project() / "gradle.properties"), gradleRewritten);
+}
+
+TEST_F(ProjectCreateOverHttpsTest, AnUntrustedServerIsRefusedAndNothingIsLeft) {
+  runner.setEnv("SSL_CERT_FILE", std::nullopt);
+  RunResult result = create({"com.acme.shop", "-r", server.url("starter.git"), "-d", "shop", "-v", "2.0.0"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("Could not connect to a remote repository '" + server.url("starter.git") + " "),
+            std::string::npos)
+      << result.err;
+  EXPECT_FALSE(fs::exists(project()));
+}
+
+TEST_F(ProjectCreateOverHttpsTest, CredentialsReachOnlyTheChallengeAndAreKeptNowhere) {
+  server.requireAuth("dev", "s3cret");
+  RunResult result = create({"com.acme.shop", "-r", server.url("starter.git"), "-d", "shop", "-v", "2.0.0",
+                             "--auth", "dev:s3cret", "-b", "feature"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err.find("s3cret"), std::string::npos);
+  EXPECT_EQ(result.out.find("s3cret"), std::string::npos);
+  for (const auto& entry : fs::recursive_directory_iterator(project())) {
+    if (!entry.is_regular_file()) continue;
+    EXPECT_EQ(readText(entry.path()).find("s3cret"), std::string::npos) << entry.path();
+  }
+  for (const auto& seen : server.requests()) EXPECT_EQ(seen.target.find("s3cret"), std::string::npos);
+  EXPECT_EQ(readText(project() / "src" / "feature.txt"), "feature\n");
+
+  RunResult refused = create({"com.acme.shop", "-r", server.url("starter.git"), "-d", "other", "-v", "2.0.0",
+                              "--auth", "dev:wrong"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err.find("wrong"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(project("other")));
+}
+
+TEST_F(ProjectCreateOverHttpsTest, AMalformedAuthFlagIsAskedForBeforeCloning) {
+  server.requireAuth("dev", "s3cret");
+  PtySession::Environment variables = PtySession::defaultEnvironment(runner.home());
+  variables["SSL_CERT_FILE"] = certificates.authorityFile().string();
+  PtySession session(KOVANE_BINARY,
+                     {"project", "create", "com.acme.shop", "-r", server.url("starter.git"), "-d", "shop",
+                      "-v", "2.0.0", "--auth", "devs3cret"},
+                     variables, runner.home());
+  ASSERT_TRUE(session.waitForError("Authentication token must have the format <user>:<password>: "))
+      << session.error();
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_FALSE(fs::exists(project()));
+  session.send("dev:s3cret\r");
+  ASSERT_TRUE(session.waitForError("Project created in"));
+  session.send("n\r");
+  EXPECT_EQ(session.wait(), 0) << session.error();
+  EXPECT_EQ(session.output().find("s3cret"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kovane::testing
