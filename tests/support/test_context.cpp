@@ -95,7 +95,7 @@ git::CloneResult FakeGitClient::clone(const std::string& url, const std::filesys
     std::filesystem::create_directories((folder / path).parent_path());
     writeText(folder / path, content);
   }
-  if (options.progress) options.progress("Receiving objects: 100%\r\n");
+  if (options.progress) options.progress(script.progress);
   if (!script.cloneError.empty()) return git::CloneResult{nullptr, script.cloneError};
   return git::CloneResult{std::make_unique<FakeGitRepository>(script, record, folder), {}};
 }

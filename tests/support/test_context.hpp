@@ -149,6 +149,8 @@ class FakeGitClient : public git::GitClient {
     std::map<std::string, std::string> files{};  // relative path: content
     std::set<std::string> commits{};
     std::set<std::string> branches{};
+    // What the remote writes as its progress during a clone.
+    std::string progress = "Receiving objects: 100%\r\n";
     std::string cloneError{}, fetchError{}, workTreeError{}, checkoutError{};
   };
   // "clone <url> <folder>", "fetch <remote> <refspec>...", "checkout commit <id>",

@@ -6,6 +6,7 @@
 #include "kovane/git/git_client.hpp"
 #include "kovane/http/http_client.hpp"
 #include "kovane/terminal/console.hpp"
+#include "kovane/util/quoted_text.hpp"
 
 namespace kovane::commands::project {
 namespace {
@@ -23,6 +24,20 @@ std::string moveEntries(const std::filesystem::path& from, const std::filesystem
     if (error) return entry.filename().string() + ": " + error.message();
   }
   return {};
+}
+
+// The remote's progress redraws its line with carriage returns; any other
+// control character from the remote is shown escaped, so that it cannot move
+// the cursor or recolour the user's terminal.
+std::string progressForTerminal(std::string_view text) {
+  std::string shown;
+  for (std::size_t start = 0;;) {
+    std::size_t end = text.find('\r', start);
+    shown += util::escapeControls(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return shown;
+    shown += '\r';
+    start = end + 1;
+  }
 }
 
 }  // namespace
@@ -45,17 +60,18 @@ void gitClone(context::Context& context, const std::string& url, const std::file
   git::TransferOptions options;
   if (!credentials.user.empty() || !credentials.password.empty())
     options.credentials = http::BasicAuth{credentials.user, credentials.password};
-  options.progress = [&context](std::string_view text) { context.err(text); };
+  options.progress = [&context](std::string_view text) { context.err(progressForTerminal(text)); };
 
   git::CloneResult clone = context.git.clone(url, folder, options);
+  // Error texts may quote the remote.
   if (!clone.ok())
-    terminal::Fatal(context, clone.error,
+    terminal::Fatal(context, util::escapeControls(clone.error),
                     "Could not connect to a remote repository '" + http::withoutUserInfo(url));
   if (branch.empty() && commit.empty()) return;
 
   git::GitRepository& repository = *clone.repository;
   std::string error = repository.fetch("origin", {"refs/*:refs/*", "HEAD:refs/heads/HEAD"}, options);
-  if (!error.empty()) terminal::Fatal(context, error, "Could not fetch remote repo");
+  if (!error.empty()) terminal::Fatal(context, util::escapeControls(error), "Could not fetch remote repo");
   if (!repository.workTree(error)) terminal::Fatal(context, error, "Could not get repo tree");
 
   if (!commit.empty() && repository.hasCommit(commit)) {

@@ -72,6 +72,15 @@ TEST_F(GitCloneTest, WritesTheRemoteProgressOnStandardError) {
   EXPECT_EQ(test.terminal.out(), "");
 }
 
+TEST_F(GitCloneTest, TheRemoteCannotSendControlCodesToTheTerminal) {
+  git->script.progress = "Counting objects: 50%\rCounting objects: 100%\r\n\x1b]0;title\x07\x1b[2J";
+  git->script.cloneError = "remote: \x1b[31mdenied";
+  EXPECT_EQ(testing::exitOf([&] { run("", ""); }).errorText(),
+            "Could not connect to a remote repository 'https://git.example/s.git remote: \\x1b[31mdenied\n");
+  EXPECT_EQ(test.terminal.err(),
+            "Counting objects: 50%\rCounting objects: 100%\r\n\\x1b]0;title\\x07\\x1b[2J");
+}
+
 TEST_F(GitCloneTest, CredentialsGoToCloneAndFetchOnlyWhenOneIsGiven) {
   run("main", "", {"", ""});
   run("main", "", {"user", ""});
