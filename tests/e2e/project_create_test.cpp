@@ -168,7 +168,32 @@ TEST_F(ProjectCreateTest, AnUnreachableMarketplaceLeavesTheCustomRepository) {
   EXPECT_EQ(readText(project() / "src" / "version.txt"), "1.2.0\n");
 }
 
-const std::string selected = "\x1b[1;36m";
+TEST_F(ProjectCreateTest, WithoutInputAMissingValueEndsTheCommandBeforeAnythingIsDone) {
+  runner.setEnv("KOVANE_CLI_NO_INPUT", "1");
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"com.acme.shop", "-d", "shop", "-v", "2.0.0"},
+       "Cannot ask \"Starter\" with KOVANE_CLI_NO_INPUT set: give -r instead\n"},
+      {{"-r", "acme/starter", "-d", "shop", "-v", "2.0.0"},
+       "Cannot ask \"Project name\" with KOVANE_CLI_NO_INPUT set: give the first argument instead\n"},
+      {{"com.acme.shop", "-r", "acme/starter", "-v", "2.0.0"},
+       "Cannot ask \"Destination folder\" with KOVANE_CLI_NO_INPUT set: give -d instead\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult result = create(c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.ends_with(c.line)) << result.err;
+  }
+  EXPECT_TRUE(market.requestsTo(marketPath).empty());
+  EXPECT_FALSE(fs::exists(project()));
+
+  RunResult result = create({"com.acme.shop", "-r", "acme/starter", "-d", "shop", "-v", "2.0.0"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readText(project() / "gradle.properties"), gradleRewritten);
+}
 
 TEST_F(ProjectCreateTest, OnATerminalAStarterIsPickedAndItsNewest7CompatibleVersionCheckedOut) {
   auto session = onTerminal({});

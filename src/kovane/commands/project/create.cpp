@@ -17,6 +17,7 @@
 #include "kovane/remote/settings.hpp"
 #include "kovane/store/semantic_version.hpp"
 #include "kovane/terminal/console.hpp"
+#include "kovane/terminal/no_input.hpp"
 #include "kovane/util/text.hpp"
 
 namespace kovane::commands::project {
@@ -29,8 +30,10 @@ constexpr const char* defaultVersion = "1.0.0-SNAPSHOT";
 // An abandoned question hands back the value it started from, which its
 // validator refused: going on with it could clone into the current folder.
 std::string askUntilAccepted(context::Context& context, std::string_view message, std::string value,
-                             std::string_view defaultValue, const prompt::Validator& validator) {
-  std::string answer = prompt::PromptString(context, message, std::move(value), defaultValue, validator);
+                             std::string_view defaultValue, const prompt::Validator& validator,
+                             std::string_view answeredBy) {
+  std::string answer =
+      prompt::PromptString(context, message, std::move(value), defaultValue, validator, answeredBy);
   if (validator(answer)) throw platform::ProcessExit(1);
   return answer;
 }
@@ -90,11 +93,13 @@ std::string ensureGitRepositoryUri(context::Context& context, const CreateOption
                                    std::string& commit) {
   std::string repository = options.repository;
   if (repository.empty()) {
+    // Without input the catalogue would be loaded for a question that cannot be asked.
+    terminal::refuseQuestionWithoutInput(context, "Starter", "-r");
     std::vector<market::Starter> starters = market::fetchStarters(context);
     std::vector<std::string> choices{customRepository};
     for (const market::Starter& starter : starters) choices.push_back(starter.DisplayName);
     std::string defaultChoice = starters.empty() ? std::string{} : starters.front().DisplayName;
-    prompt::Selection selection = prompt::PromptSelect(context, "Starter", choices, defaultChoice, 10);
+    prompt::Selection selection = prompt::PromptSelect(context, "Starter", choices, defaultChoice, 10, "-r");
     if (!selection.ok()) terminal::Fatal(context, selection.error, "Starter select error: ");
     if (selection.choice == customRepository) {
       repository = customRepository;
@@ -109,12 +114,13 @@ std::string ensureGitRepositoryUri(context::Context& context, const CreateOption
     }
   }
   if (repository == customRepository) {
-    repository = askUntilAccepted(context, "Custom repository", "", "",
-                                  [](const std::string& text) -> std::optional<std::string> {
-                                    if (util::TrimSpace(text).size() < 3)
-                                      return "Repository name can not be empty";
-                                    return std::nullopt;
-                                  });
+    repository = askUntilAccepted(
+        context, "Custom repository", "", "",
+        [](const std::string& text) -> std::optional<std::string> {
+          if (util::TrimSpace(text).size() < 3) return "Repository name can not be empty";
+          return std::nullopt;
+        },
+        "-r");
     repository = std::string(util::TrimSpace(repository));
   }
   return repositoryUrl(repository, remote::GitUrl(context.environment));
@@ -130,33 +136,38 @@ std::string ensureNameArg(context::Context& context, const CreateOptions& option
         if (valid) return std::nullopt;
         return "Name '" + text +
                "' is not valid. Use at least 3 lowercase letters, digits or dot (.) symbols: ";
-      });
+      },
+      "the first argument");
 }
 
 std::string ensureDestination(context::Context& context, const CreateOptions& options,
                               const std::string& name) {
   std::string defaultValue =
       options.destination.empty() && !name.empty() ? lastNamePart(name) : std::string{};
-  return askUntilAccepted(context, "Destination folder", options.destination, defaultValue,
-                          [&context](const std::string& text) -> std::optional<std::string> {
-                            if (util::TrimSpace(text).size() < 2)
-                              return "Destination folder must be at least 2 characters long: ";
-                            // A link counts as existing even when it leads nowhere: nothing is created
-                            // through it.
-                            struct stat status {};
-                            if (::lstat(resolveInCurrentFolder(context, text).c_str(), &status) == 0)
-                              return "Destination folder '" + text + "' already exists: ";
-                            if (errno != ENOENT) return "Folder '" + text + "' could not be created: ";
-                            return std::nullopt;
-                          });
+  return askUntilAccepted(
+      context, "Destination folder", options.destination, defaultValue,
+      [&context](const std::string& text) -> std::optional<std::string> {
+        if (util::TrimSpace(text).size() < 2)
+          return "Destination folder must be at least 2 characters long: ";
+        // A link counts as existing even when it leads nowhere: nothing is created
+        // through it.
+        struct stat status {};
+        if (::lstat(resolveInCurrentFolder(context, text).c_str(), &status) == 0)
+          return "Destination folder '" + text + "' already exists: ";
+        if (errno != ENOENT) return "Folder '" + text + "' could not be created: ";
+        return std::nullopt;
+      },
+      "-d");
 }
 
 std::string ensureVersion(context::Context& context, const CreateOptions& options) {
-  return askUntilAccepted(context, "Application version", options.version, defaultVersion,
-                          [](const std::string& text) -> std::optional<std::string> {
-                            if (store::ParseSemanticVersion(text)) return std::nullopt;
-                            return "Version '" + text + "' is not valid: ";
-                          });
+  return askUntilAccepted(
+      context, "Application version", options.version, defaultVersion,
+      [](const std::string& text) -> std::optional<std::string> {
+        if (store::ParseSemanticVersion(text)) return std::nullopt;
+        return "Version '" + text + "' is not valid: ";
+      },
+      "-v");
 }
 
 void runCreate(context::Context& context, const CreateOptions& options) {
@@ -167,7 +178,7 @@ void runCreate(context::Context& context, const CreateOptions& options) {
   std::string destination = ensureDestination(context, options, name);
   std::string version = ensureVersion(context, options);
   remote::Credentials credentials;
-  if (!options.auth.empty()) credentials = remote::EnsureAuth(context, options.auth);
+  if (!options.auth.empty()) credentials = remote::EnsureAuth(context, options.auth, "-a");
 
   context.err("\nInitializing project...\n");
   std::filesystem::path folder = resolveInCurrentFolder(context, destination);
