@@ -302,6 +302,11 @@ TEST_F(ProjectCreateOverHttpsTest, AMalformedAuthFlagIsAskedForBeforeCloning) {
       << session.error();
   EXPECT_TRUE(server.requests().empty());
   EXPECT_FALSE(fs::exists(project()));
+  // The flag's value is blanked in the argument list that other users can read.
+  std::ifstream arguments("/proc/" + std::to_string(session.pid()) + "/cmdline", std::ios::binary);
+  std::string commandLine((std::istreambuf_iterator<char>(arguments)), std::istreambuf_iterator<char>());
+  EXPECT_NE(commandLine.find("--auth"), std::string::npos);
+  EXPECT_EQ(commandLine.find("devs3cret"), std::string::npos);
   session.send("dev:s3cret\r");
   ASSERT_TRUE(session.waitForError("Project created in"));
   session.send("n\r");
