@@ -73,9 +73,10 @@ done
 authority=$(sed -n 's/^SSL_CERT_FILE=//p' "$work/server.log")
 url="${base}starter.git"
 
-# The tool trusts CURL_CA_BUNDLE before SSL_CERT_FILE, git GIT_SSL_CAINFO before its settings.
+# Standard input is not a terminal: the closing question (link a sandbox?) is
+# abandoned at once. The tool trusts CURL_CA_BUNDLE before SSL_CERT_FILE, git GIT_SSL_CAINFO before its settings.
 unset SSL_CERT_DIR
-export CURL_CA_BUNDLE="$authority" SSL_CERT_FILE="$authority" GIT_SSL_CAINFO="$authority" KOVANE_CLI_NO_INPUT=1
+export CURL_CA_BUNDLE="$authority" SSL_CERT_FILE="$authority" GIT_SSL_CAINFO="$authority"
 "$kovane" --version >/dev/null
 
 hyperfine --shell=none --warmup 2 --runs "${RUNS:-10}" --export-json "$work/create.json" \

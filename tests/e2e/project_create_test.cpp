@@ -77,7 +77,10 @@ TEST_F(ProjectCreateTest, FromFlagsTheStarterBecomesTheProject) {
       << result.err;
   EXPECT_TRUE(market.requestsTo(marketPath).empty());
 
-  EXPECT_EQ(topLevel(project()), (std::vector<std::string>{"docs", "gradle.properties", "gradlew", "src"}));
+  // The link to a sandbox was declined: the project data file stays empty.
+  EXPECT_EQ(topLevel(project()),
+            (std::vector<std::string>{".kovane", "docs", "gradle.properties", "gradlew", "src"}));
+  EXPECT_EQ(readText(project() / ".kovane"), "");
   EXPECT_EQ(readText(project() / "docs" / "README.md"), "Nested notes\n");
   EXPECT_EQ(readText(project() / "src" / "version.txt"), "1.2.0\n");
   EXPECT_EQ(readText(project() / "gradle.properties"), gradleRewritten);
@@ -190,8 +193,12 @@ TEST_F(ProjectCreateTest, WithoutInputAMissingValueEndsTheCommandBeforeAnythingI
   EXPECT_TRUE(market.requestsTo(marketPath).empty());
   EXPECT_FALSE(fs::exists(project()));
 
+  // With every value given the project is made; linking it to a sandbox then
+  // needs an answer too, and stops there.
   RunResult result = create({"com.acme.shop", "-r", "acme/starter", "-d", "shop", "-v", "2.0.0"});
-  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("Project created in '" + project().string() + "'\n\n"), std::string::npos)
+      << result.err;
   EXPECT_EQ(readText(project() / "gradle.properties"), gradleRewritten);
 }
 
