@@ -216,6 +216,7 @@ TEST_F(ProjectCreateTest, OnATerminalAStarterIsPickedAndItsNewest7CompatibleVers
   session->send("2.0.0\r");
   ASSERT_TRUE(session->waitForError("Project created in '" + project().string() + "'\n\n"))
       << session->error();
+  ASSERT_TRUE(session->waitFor("create one?"));
   session->send("n\r");
   EXPECT_EQ(session->wait(), 0) << session->error();
   EXPECT_NE(withoutSpinnerFrames(session->error()).find("\rLoading starters from kovane market...Done.\n"),
@@ -235,6 +236,7 @@ TEST_F(ProjectCreateTest, OnATerminalACustomRepositoryIsTyped) {
   ASSERT_TRUE(session->waitFor("Repository name can not be empty"));
   session->send("acme/starter\r");
   ASSERT_TRUE(session->waitForError("Project created in"));
+  ASSERT_TRUE(session->waitFor("create one?"));
   session->send("n\r");
   EXPECT_EQ(session->wait(), 0) << session->error();
   EXPECT_EQ(readText(project() / "src" / "version.txt"), "1.2.0\n");
@@ -316,6 +318,7 @@ TEST_F(ProjectCreateOverHttpsTest, AMalformedAuthFlagIsAskedForBeforeCloning) {
   EXPECT_EQ(commandLine.find("devs3cret"), std::string::npos);
   session.send("dev:s3cret\r");
   ASSERT_TRUE(session.waitForError("Project created in"));
+  ASSERT_TRUE(session.waitFor("create one?"));
   session.send("n\r");
   EXPECT_EQ(session.wait(), 0) << session.error();
   EXPECT_EQ(session.output().find("s3cret"), std::string::npos);
