@@ -31,7 +31,9 @@ class ProjectFixture : public ::testing::Test {
   std::filesystem::path distroPath(const std::string& version) const {
     return home / ".kovane" / "distributions" / ("kovane-zolt-linux-sdk-" + version);
   }
-  std::filesystem::path sandboxPath(const std::string& name) const { return home / ".kovane" / "sandboxes" / name; }
+  std::filesystem::path sandboxPath(const std::string& name) const {
+    return home / ".kovane" / "sandboxes" / name;
+  }
 
   // An unpacked distribution: its Java runtime, its server home template and its start script.
   void makeDistro(const std::string& version) {

@@ -48,7 +48,8 @@ TEST_F(ProjectSandbox, WithoutAnArgumentTheUserPicksFromTheList) {
 
 TEST_F(ProjectSandbox, DecliningToCreateTheFirstSandboxEndsWithStatusZero) {
   RunResult result = runner.run({"project", "sandbox"}, "n\n");
-  EXPECT_NE(result.out.find("No sandboxes found, do you want to create one?"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("No sandboxes found, do you want to create one?"), std::string::npos)
+      << result.out;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
   EXPECT_FALSE(fs::exists(project / ".kovane"));

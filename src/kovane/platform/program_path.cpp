@@ -6,7 +6,7 @@
 namespace kovane::platform {
 
 std::filesystem::path findProgram(std::string_view name, std::string_view searchPath) {
-  if (name.empty()) return {};
+  if (name.empty() || searchPath.empty()) return {};
   if (name.find('/') != std::string_view::npos) return std::filesystem::path(name);
   for (;;) {
     std::size_t colon = searchPath.find(':');

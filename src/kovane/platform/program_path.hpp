@@ -11,8 +11,8 @@ namespace kovane::platform {
 //
 // The program a name runs, as a shell finds it: a name holding a slash is a
 // path as it stands; any other is looked for in each folder of `searchPath`
-// (the PATH variable's value; an empty entry is the current folder), the first
-// executable file found. Empty when there is none.
+// (the PATH variable's value; an empty entry is the current folder, an empty
+// value has no folders), the first executable file found. Empty when there is none.
 std::filesystem::path findProgram(std::string_view name, std::string_view searchPath);
 
 }  // namespace kovane::platform

@@ -1,5 +1,7 @@
 #include "kovane/commands/project/build.hpp"
 
+#include "kovane/commands/project/gradle_task.hpp"
+
 namespace kovane::commands::project {
 
 BuildOptions parseBuildOptions(const cli::ParsedCommand& parsed) {
@@ -8,7 +10,9 @@ BuildOptions parseBuildOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runBuild(context::Context&, const BuildOptions&) {}
+void runBuild(context::Context& context, const BuildOptions& options) {
+  if (std::optional<int> status = buildProject(context, options.sandbox)) endWithTaskStatus(*status);
+}
 
 cli::Command buildCommand() {
   return {

@@ -1,5 +1,10 @@
 #include "kovane/commands/project/clean.hpp"
 
+#include <fmt/format.h>
+
+#include "kovane/commands/project/gradle_task.hpp"
+#include "kovane/commands/project/sandbox_link.hpp"
+
 namespace kovane::commands::project {
 
 CleanOptions parseCleanOptions(const cli::ParsedCommand& parsed) {
@@ -8,7 +13,14 @@ CleanOptions parseCleanOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runClean(context::Context&, const CleanOptions&) {}
+void runClean(context::Context& context, const CleanOptions& options) {
+  std::optional<ProjectData> data =
+      ensureProjectDataExists(context, options.sandbox, context.paths.currentFolder(),
+                              "A sandbox is required to clean the project, do you want to create one?");
+  if (!data) return;
+  endWithTaskStatus(
+      runGradleTask(context, *data, "clean", fmt::format("Cleaning using sandbox '{}'...", data->Sandbox)));
+}
 
 cli::Command cleanCommand() {
   return {

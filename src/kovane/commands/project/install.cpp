@@ -1,5 +1,8 @@
 #include "kovane/commands/project/install.hpp"
 
+#include "kovane/commands/app/install_from_file.hpp"
+#include "kovane/commands/project/gradle_task.hpp"
+#include "kovane/commands/project/jar_path.hpp"
 #include "kovane/remote/auth_flag.hpp"
 
 namespace kovane::commands::project {
@@ -11,7 +14,12 @@ InstallOptions parseInstallOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runInstall(context::Context&, const InstallOptions&) {}
+void runInstall(context::Context& context, const InstallOptions& options) {
+  // The archive is looked for whatever the build did: a failed or skipped
+  // build installs the archive an earlier build left.
+  buildProject(context, options.sandbox);
+  app::InstallFromFile(context, options.auth, findJarPath(context).string());
+}
 
 cli::Command installCommand() {
   return {

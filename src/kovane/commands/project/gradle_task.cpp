@@ -1,0 +1,49 @@
+#include "kovane/commands/project/gradle_task.hpp"
+
+#include <fmt/format.h>
+
+#include "kovane/commands/project/project_folder.hpp"
+#include "kovane/commands/project/sandbox_link.hpp"
+#include "kovane/platform/process_exit.hpp"
+#include "kovane/platform/process_runner.hpp"
+#include "kovane/store/distro.hpp"
+#include "kovane/store/store.hpp"
+#include "kovane/terminal/console.hpp"
+
+namespace kovane::commands::project {
+
+int runGradleTask(context::Context& context, const ProjectData& data, std::string_view task,
+                  std::string_view message) {
+  store::Sandbox sandbox = store::ReadSandboxData(context, data.Sandbox);
+  platform::StartOptions options{
+      .program = getOsGradlewFile(),
+      .arguments = {std::string(task),
+                    fmt::format("-Dorg.gradle.java.home={}",
+                                store::GetDistroJdkPath(context, sandbox.Distro).string()),
+                    fmt::format("-Dzolt.home={}", store::GetSandboxHomePath(context, data.Sandbox).string())},
+  };
+  context.err(message);
+  context.err("\n");
+  context.terminal.flush();
+  platform::StartResult started = context.processes.Start(options);
+  if (!started.ok()) {
+    terminal::Fatal(context, started.error.empty() ? std::string("not started") : started.error,
+                    fmt::format("Could not start process: {}", options.program.string()));
+  }
+  return started.child->wait();
+}
+
+std::optional<int> buildProject(context::Context& context,
+                                const std::optional<std::string>& sandboxArgument) {
+  std::optional<ProjectData> data =
+      ensureProjectDataExists(context, sandboxArgument, context.paths.currentFolder(),
+                              "A sandbox is required for your project, create one?");
+  if (!data) return std::nullopt;
+  return runGradleTask(context, *data, "build", fmt::format("Building using sandbox '{}'...", data->Sandbox));
+}
+
+void endWithTaskStatus(int status) {
+  if (status != 0) throw platform::ProcessExit(status);
+}
+
+}  // namespace kovane::commands::project
