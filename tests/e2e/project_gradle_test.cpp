@@ -99,6 +99,7 @@ TEST_F(ProjectGradle, WithoutASandboxNoTaskRuns) {
   const std::pair<const char*, const char*> tasks[] = {
       {"build", "A sandbox is required for your project, create one?"},
       {"clean", "A sandbox is required to clean the project, do you want to create one?"},
+      {"deploy", "A sandbox is required to deploy the project, do you want to create one?"},
   };
   for (const auto& [task, question] : tasks) {
     RunResult result = runner.run({"project", task}, "n\n");
@@ -112,7 +113,7 @@ TEST_F(ProjectGradle, WithoutASandboxNoTaskRuns) {
 
 TEST_F(ProjectGradle, OutsideAProjectNothingRuns) {
   fs::remove(project / "gradlew");
-  for (const char* task : {"build", "clean", "install", "i", "shell"}) {
+  for (const char* task : {"build", "clean", "deploy", "install", "i", "shell"}) {
     RunResult result = runner.run({"project", task});
     EXPECT_EQ(result.status, 0) << task;
     EXPECT_EQ(result.err, "Not a valid project folder\n") << task;

@@ -18,7 +18,7 @@ for argument in "$@"; do printf '%s\0' "$argument" >> "$record.args"; done
 pwd -P > "$record.cwd"
 env -0 > "$record.env"
 echo $$ > "$record.pid"
-if [ ! -t 0 ]; then cat > "$record.stdin"; fi
+if [ -z "$KOVANE_FAKE_LEAVE_STDIN" ] && [ ! -t 0 ]; then cat > "$record.stdin"; fi
 echo "$name" >> "$KOVANE_FAKE_RECORD/runs"
 echo "out of $name"
 echo "err of $name" >&2

@@ -6,7 +6,8 @@
 //   <name>.args   the arguments, each followed by a NUL
 //   <name>.cwd    the working folder (physical)
 //   <name>.env    the environment, as `env -0` prints it
-//   <name>.stdin  standard input, read to its end unless it is a terminal
+//   <name>.stdin  standard input, read to its end unless it is a terminal or
+//                 KOVANE_FAKE_LEAVE_STDIN is set (so that the tool's question after it gets the answer)
 //   <name>.pid    its process ID
 // and appends its name to `runs`. It writes "out of <name>" on standard output
 // and "err of <name>" on standard error. Asked by the environment it creates an

@@ -1,5 +1,14 @@
 #include "kovane/commands/project/deploy.hpp"
 
+#include <fmt/format.h>
+
+#include "kovane/commands/project/gradle_task.hpp"
+#include "kovane/commands/project/sandbox_link.hpp"
+#include "kovane/prompt/prompts.hpp"
+#include "kovane/store/running_sandbox.hpp"
+#include "kovane/store/sandbox_start.hpp"
+#include "kovane/store/store.hpp"
+
 namespace kovane::commands::project {
 
 DeployOptions parseDeployOptions(const cli::ParsedCommand& parsed) {
@@ -8,7 +17,31 @@ DeployOptions parseDeployOptions(const cli::ParsedCommand& parsed) {
   return options;
 }
 
-void runDeploy(context::Context&, const DeployOptions&) {}
+void runDeploy(context::Context& context, const DeployOptions& options) {
+  std::optional<ProjectData> data =
+      ensureProjectDataExists(context, options.sandbox, context.paths.currentFolder(),
+                              "A sandbox is required to deploy the project, do you want to create one?");
+  if (!data) return;
+  const std::string& name = data->Sandbox;
+  // A failed deployment still offers the start; the command then ends with the task's status.
+  int status = runGradleTask(context, *data, "deploy", fmt::format("Deploying to sandbox '{}'...", name));
+
+  store::SandboxesData running = store::ReadSandboxesData(context);
+  if (running.PID == 0) {
+    if (prompt::PromptBool(context, fmt::format("\nDo you want to start sandbox '{}'?", name), true)) {
+      store::StartSandbox(context, store::ReadSandboxData(context, name), false);
+    }
+  } else if (running.Running != name) {
+    if (prompt::PromptBool(context,
+                           fmt::format("Do you want to stop running sandbox '{}' and start '{}' instead ?",
+                                       running.Running, name),
+                           true)) {
+      store::StopSandbox(context, running.Running, running.PID);
+      store::StartSandbox(context, store::ReadSandboxData(context, name), false);
+    }
+  }
+  endWithTaskStatus(status);
+}
 
 cli::Command deployCommand() {
   return {

@@ -1,0 +1,108 @@
+// Starting a sandbox takes port 8080 on a real machine, so the tests that may
+// start one take turns on it, across test processes, with a lock file.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "project_fixture.hpp"
+
+namespace kovane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Arguments = std::vector<std::string>;
+
+class ServerPortTurn {
+ public:
+  ServerPortTurn() {
+    auto path = fs::temp_directory_path() / "kovane-e2e-port-8080.lock";
+    fd_ = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~ServerPortTurn() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ServerPortTurn(const ServerPortTurn&) = delete;
+  ServerPortTurn& operator=(const ServerPortTurn&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+class ProjectDeploy : public ProjectFixture {
+ protected:
+  ProjectDeploy() {
+    makeSandbox("alpha", "7.0.0");
+    makeSandbox("beta", "7.1.0");
+    link("alpha");
+    runner.setEnv("KOVANE_FAKE_LEAVE_STDIN", "1");
+  }
+
+  void setRunning(const std::string& name, long pid) {
+    writeText(home / ".kovane" / "sandboxes" / ".kovane",
+              "running = \"" + name + "\"\nPID = " + std::to_string(pid) + "\n");
+  }
+
+  ServerPortTurn turn;
+};
+
+TEST_F(ProjectDeploy, AfterTheTaskTheStoppedSandboxIsOfferedAndStartedAttached) {
+  RunResult result = runner.run({"project", "deploy"}, "y\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(fakeRuns(records.path()), (Arguments{"gradlew", "server.sh"})) << result.out << result.err;
+  EXPECT_EQ(readFakeRun(records.path(), "gradlew").args,
+            (Arguments{"deploy", "-Dorg.gradle.java.home=" + (distroPath("7.0.0") / "jdk").string(),
+                       "-Dzolt.home=" + (sandboxPath("alpha") / "home").string()}));
+  EXPECT_EQ(readFakeRun(records.path(), "server.sh").args,
+            (Arguments{"-Dzolt.home=" + (sandboxPath("alpha") / "home").string()}));
+  EXPECT_TRUE(result.out.starts_with("out of gradlew\n")) << result.out;
+  EXPECT_NE(result.out.find("Do you want to start sandbox 'alpha'?"), std::string::npos) << result.out;
+  EXPECT_TRUE(result.err.starts_with("\nDeploying to sandbox 'alpha'...\nerr of gradlew\n")) << result.err;
+}
+
+TEST_F(ProjectDeploy, AFailedDeploymentStillAsksThenEndsWithItsStatus) {
+  runner.setEnv("KOVANE_FAKE_STATUS", "4");
+  RunResult result = runner.run({"project", "deploy"}, "n\n");
+  EXPECT_EQ(result.status, 4);
+  EXPECT_NE(result.out.find("Do you want to start sandbox 'alpha'?"), std::string::npos) << result.out;
+  EXPECT_EQ(fakeRuns(records.path()), Arguments{"gradlew"});
+}
+
+TEST_F(ProjectDeploy, AnotherRunningSandboxIsLeftRunningWhenTheUserSaysNo) {
+  setRunning("beta", 999999999);
+  RunResult result = runner.run({"project", "deploy"}, "n\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Do you want to stop running sandbox 'beta' and start 'alpha' instead ?"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(fakeRuns(records.path()), Arguments{"gradlew"});
+  EXPECT_EQ(readText(home / ".kovane" / "sandboxes" / ".kovane"), "running = \"beta\"\nPID = 999999999\n");
+}
+
+TEST_F(ProjectDeploy, TheProjectsOwnRunningSandboxAsksNothing) {
+  setRunning("alpha", 999999999);
+  RunResult result = runner.run({"project", "deploy"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "out of gradlew\n");
+  EXPECT_EQ(result.err, "\nDeploying to sandbox 'alpha'...\nerr of gradlew\n");
+  EXPECT_EQ(fakeRuns(records.path()), Arguments{"gradlew"});
+}
+
+}  // namespace
+}  // namespace kovane::testing
+
+namespace kovane::testing {
+namespace {
+
+TEST_F(ProjectDeploy, AnotherRunningSandboxIsStoppedAndTheProjectsStartedWhenTheUserSaysYes) {
+  setRunning("beta", 999999999);  // a start whose processes are gone
+  RunResult result = runner.run({"project", "deploy"}, "y\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(fakeRuns(records.path()), (Arguments{"gradlew", "server.sh"})) << result.err;
+  EXPECT_NE(result.err.find("Sandbox 'beta' stopped\n"), std::string::npos) << result.err;
+  EXPECT_EQ(readFakeRun(records.path(), "server.sh").args,
+            (Arguments{"-Dzolt.home=" + (sandboxPath("alpha") / "home").string()}));
+}
+
+}  // namespace
+}  // namespace kovane::testing
