@@ -1,5 +1,6 @@
-// Starting a sandbox takes port 8080 on a real machine, so the tests that may
-// start one take turns on it, across test processes, with a lock file.
+// A started sandbox takes port 8080 on a real machine, so the tests that start
+// one take turns on it with the other tests that do, across test processes,
+// with a lock file.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -42,11 +43,10 @@ class ProjectDeploy : public ProjectFixture {
     writeText(home / ".kovane" / "sandboxes" / ".kovane",
               "running = \"" + name + "\"\nPID = " + std::to_string(pid) + "\n");
   }
-
-  ServerPortTurn turn;
 };
 
 TEST_F(ProjectDeploy, AfterTheTaskTheStoppedSandboxIsOfferedAndStartedAttached) {
+  ServerPortTurn turn;
   RunResult result = runner.run({"project", "deploy"}, "y\n");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(fakeRuns(records.path()), (Arguments{"gradlew", "server.sh"})) << result.out << result.err;
@@ -95,6 +95,7 @@ namespace kovane::testing {
 namespace {
 
 TEST_F(ProjectDeploy, AnotherRunningSandboxIsStoppedAndTheProjectsStartedWhenTheUserSaysYes) {
+  ServerPortTurn turn;
   setRunning("beta", 999999999);  // a start whose processes are gone
   RunResult result = runner.run({"project", "deploy"}, "y\n");
   EXPECT_EQ(result.status, 0) << result.err;

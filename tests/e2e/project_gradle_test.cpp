@@ -194,3 +194,51 @@ TEST_F(ProjectInstall, WithoutAnArchiveNothingIsUploaded) {
 
 }  // namespace
 }  // namespace kovane::testing
+
+#include "fakes/artifact_server.hpp"
+
+namespace kovane::testing {
+namespace {
+
+// Sandboxes and distributions made during the link's resolution, from a
+// substitute artifact repository.
+class ProjectLinkCreation : public ProjectFixture {
+ protected:
+  ProjectLinkCreation() {
+    repository.setVersions({"7.0.0"});
+    repository.addDistribution("linux", "7.0.0");
+    runner.setEnv("KOVANE_CLI_ARTIFACTS_URL", repository.url());
+    runner.setEnv("CURL_CA_BUNDLE", repository.caFile().string());
+  }
+
+  ArtifactServer repository;
+};
+
+TEST_F(ProjectLinkCreation, ASandboxCreatedForTheProjectIsNamedOnceAndLinked) {
+  RunResult result = runner.run({"project", "build"}, "y\ndemo\n1\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("A sandbox is required for your project, create one?"), std::string::npos)
+      << result.out;
+  EXPECT_TRUE(
+      result.err.ends_with("\nSandbox 'demo' created.\nProject linked to 'demo'.\n"
+                           "Building using sandbox 'demo'...\nerr of gradlew\n"))
+      << result.err;
+  EXPECT_EQ(result.err.find("created with distro"), std::string::npos) << result.err;  // not announced
+  EXPECT_EQ(projectData(), "sandbox = \"demo\"\n");
+  EXPECT_TRUE(fs::exists(sandboxPath("demo") / "home" / "config" / "zolt.properties"));
+}
+
+TEST_F(ProjectLinkCreation, ADistributionDownloadedForTheLinkGivesTheSandboxItsHome) {
+  fs::create_directories(sandboxPath("alpha"));
+  writeText(sandboxPath("alpha") / ".kovane", "distro = \"linux-sdk-7.0.0\"\n");
+  link("alpha");
+  RunResult result = runner.run({"project", "build"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.err.ends_with("Done\nBuilding using sandbox 'alpha'...\nerr of gradlew\n"))
+      << result.err;
+  EXPECT_TRUE(fs::exists(sandboxPath("alpha") / "home" / "config" / "zolt.properties"));
+  EXPECT_EQ(projectData(), "sandbox = \"alpha\"\n");
+}
+
+}  // namespace
+}  // namespace kovane::testing
