@@ -81,3 +81,27 @@ TEST_F(ProjectShell, TheLinkIsUsedAsItStands) {
 
 }  // namespace
 }  // namespace kovane::testing
+
+#include "support/pty_session.hpp"
+
+namespace kovane::testing {
+namespace {
+
+// An interactive shell ignores Ctrl+C; so must the tool waiting under it.
+TEST_F(ProjectShell, CtrlCInTheShellLeavesTheToolWaiting) {
+  writeText(bin / "interactive", "#!/bin/sh\ntrap '' INT QUIT\necho ready\nread line\necho \"got $line\"\n");
+  fs::permissions(bin / "interactive", fs::perms::owner_all);
+  PtySession::Environment environment = PtySession::defaultEnvironment(home);
+  environment["SHELL"] = (bin / "interactive").string();
+  PtySession session(KOVANE_BINARY, {"project", "shell"}, environment, project);
+  ASSERT_TRUE(session.waitFor("ready")) << session.output() << session.error();
+  session.send("\x03");
+  session.send("\x1c");
+  session.send("done\r");
+  ASSERT_TRUE(session.waitFor("got done")) << session.output();
+  EXPECT_EQ(session.wait(), 0) << session.error();
+  EXPECT_TRUE(session.error().ends_with("Project shell has finished.\n")) << session.error();
+}
+
+}  // namespace
+}  // namespace kovane::testing

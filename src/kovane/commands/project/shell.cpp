@@ -5,6 +5,7 @@
 #include "kovane/commands/project/project_data.hpp"
 #include "kovane/commands/project/project_folder.hpp"
 #include "kovane/commands/project/terminal_command.hpp"
+#include "kovane/platform/keyboard_signals.hpp"
 #include "kovane/platform/os.hpp"
 #include "kovane/platform/program_path.hpp"
 #include "kovane/store/distro.hpp"
@@ -52,6 +53,9 @@ void runShell(context::Context& context, const ShellOptions&) {
       context.environment, {{"JAVA_HOME", store::GetDistroJdkPath(context, sandbox.Distro).string()},
                             {"ZOLT_HOME", store::GetSandboxHomePath(context, data.Sandbox).string()}});
   context.terminal.flush();
+  // From before the start, so that no interrupt typed early can end the tool;
+  // the child starts with every signal at its default action all the same.
+  platform::KeyboardSignalsIgnored shellsSignals;
   platform::StartResult started = context.processes.Start(command);
   if (!started.ok())
     terminal::Fatal(context, started.error.empty() ? std::string("not started") : started.error,
