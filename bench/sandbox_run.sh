@@ -7,7 +7,9 @@
 #    Goal: the median at most 20 ms above the anchor's.
 #  - `sandbox stop` of a server that ends at once on SIGTERM (a shell with a
 #    background job, both ending on it) against signalling the same tree's
-#    session by hand and waiting until its last process has gone (the anchor).
+#    process group by hand and waiting with pidwait until every process of its
+#    session has ended (the anchor). Ended processes that wait to be reaped
+#    count as gone for both.
 #    Goal: the median at most 50 ms above the anchor's.
 # Port 8080 must be free: `sandbox start` tests it.
 #
@@ -16,8 +18,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
 runs=${RUNS:-50}
-for tool in hyperfine jq setsid; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (hyperfine, jq, util-linux)" >&2; exit 1; }
+for tool in hyperfine jq setsid pidwait; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (hyperfine, jq, util-linux, procps)" >&2; exit 1; }
 done
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVANE_TESTS=OFF >/dev/null
@@ -57,9 +59,9 @@ wait
 EOF
 await="while [ ! -e $ready ]; do sleep 0.001; done"
 hyperfine --warmup 3 --runs "$runs" --export-json "$results/stop.json" \
-  --command-name 'kill -TERM session, wait' \
+  --command-name 'kill -TERM, pidwait' \
   --prepare "rm -f $ready; $clear; setsid -f $distro/bin/server.sh; $await" \
-  "sid=\$(cat $home/leader); kill -TERM -\$sid; while kill -0 -\$sid 2>/dev/null; do :; done" \
+  "sid=\$(cat $home/leader); kill -TERM -\$sid; pidwait -s \$sid" \
   --command-name 'sandbox stop' \
   --prepare "rm -f $ready; $clear; $kovane sandbox start -d demo 2>/dev/null; $await" \
   "$kovane sandbox stop" >/dev/null

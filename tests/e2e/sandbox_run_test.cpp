@@ -259,7 +259,7 @@ TEST_F(SandboxRun, AStaleRecordWhoseProcessIdWasHandedOnLeavesThatProcessAlone) 
   ::waitpid(other, nullptr, 0);
 }
 
-TEST_F(SandboxRun, RecordsNamingInitAGroupOrTheToolItselfNeverLeadToAKill) {
+TEST_F(SandboxRun, RecordsNamingNoProcessInitAGroupOrTheToolItselfNeverLeadToAKill) {
   // In a process namespace of its own, where a stray kill could reach only the
   // namespace: its init (a shell, ID 1) and a bystander, both of which must live.
   std::map<std::string, std::string> env{
@@ -284,11 +284,17 @@ echo "status $status"
   struct Case {
     const char* what;
     std::string commands;
+    std::string err = "Sandbox 'demo' stopped\n";
   };
   for (const Case& c : {
            Case{"init", "record 1 1 1; \"$KOVANE\" sandbox stop"},
            Case{"every process", "record -1 1 1; \"$KOVANE\" sandbox stop"},
            Case{"the tool itself", "sh -c '. ./record.sh; record $$ $$ 0; exec \"$KOVANE\" sandbox stop'"},
+           // Deleting the recorded sandbox stops it whatever the record's ID; the
+           // answers: delete it, stop it, keep its distribution.
+           Case{"no process, from sandbox delete",
+                "record 0 1 1; printf 'y\\ny\\nn\\n' | \"$KOVANE\" sandbox delete demo > /dev/null",
+                "Sandbox 'demo' stopped\nSandbox 'demo' deleted.\n"},
        }) {
     writeText(runner.home() / "record.sh", writeRecord.substr(0, writeRecord.find("sleep 1000")));
     RunResult result = runProgram("/usr/bin/unshare",
@@ -296,7 +302,7 @@ echo "status $status"
                                    "cd \"$HOME\"\n" + writeRecord + c.commands + report},
                                   env, "", runner.home(), 30s);
     EXPECT_EQ(result.out, "bystander alive\nstatus 0\n") << c.what;
-    EXPECT_EQ(result.err, "Sandbox 'demo' stopped\n") << c.what;
+    EXPECT_EQ(result.err, c.err) << c.what;
     EXPECT_EQ(record(), "running = \"\"\nPID = 0\n") << c.what;
   }
 }

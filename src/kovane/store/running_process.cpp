@@ -1,5 +1,7 @@
 #include "kovane/store/running_process.hpp"
 
+#include <system_error>
+
 #include "kovane/files/data_file.hpp"
 #include "kovane/files/home_dir.hpp"
 
@@ -12,6 +14,11 @@ std::filesystem::path getRunningProcessPath(context::Context& context) {
 void writeRunningProcess(context::Context& context, const platform::ProcessIdentity& identity) {
   files::writeTomlRecord(context, getRunningProcessPath(context),
                          RunningProcessData{identity.pid, identity.started, identity.leadsGroup ? 1 : 0});
+}
+
+void clearRunningProcess(context::Context& context) {
+  std::error_code ignored;
+  std::filesystem::remove(getRunningProcessPath(context), ignored);
 }
 
 platform::ProcessIdentity readRunningProcess(context::Context& context, std::int64_t pid) {

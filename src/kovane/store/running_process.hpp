@@ -29,6 +29,8 @@ struct RunningProcessData {
 
 std::filesystem::path getRunningProcessPath(context::Context& context);
 void writeRunningProcess(context::Context& context, const platform::ProcessIdentity& identity);
+// Removes the kept identity (a cleared record needs none); a failure is of no consequence.
+void clearRunningProcess(context::Context& context);
 // The identity kept for the recorded process ID; without one that names this
 // ID, an identity that matches no process (nothing is then signalled).
 platform::ProcessIdentity readRunningProcess(context::Context& context, std::int64_t pid);

@@ -50,7 +50,7 @@ void stopDistro(context::Context& context, std::int64_t pid) {
 void StopSandbox(context::Context& context, const std::string& name, std::int64_t pid) {
   stopDistro(context, pid);
   writeRunningSandbox(context, "", 0);
-  writeRunningProcess(context, {});
+  clearRunningProcess(context);
   context.err(fmt::format("Sandbox '{}' stopped\n", name));
 }
 
