@@ -35,7 +35,13 @@ TEST_F(KilledWrites, EveryKillLeavesTheLastCompleteRecord) {
                             const_cast<char*>("6000"), nullptr};
     pid_t child = 0;
     ASSERT_EQ(::posix_spawn(&child, driver.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 50000));
+    // Once the driver has put a record in place (so that a slow start does not use
+    // up the run), it is killed at a random point of the writes that follow.
+    std::string before = readText(path);
+    for (int wait = 0; wait < 10000 && readText(path) == before; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 5000));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
