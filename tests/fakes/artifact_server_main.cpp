@@ -20,11 +20,13 @@ void usage() {
   std::fprintf(stderr,
                "usage: kovane-artifact-server [--port N] [--version V]... [--archive V=FILE]...\n"
                "                              [--fault V=not-found|cut-short|trickle|wrong-checksum]...\n"
+               "                              [--checksum sha256|sha1|none]\n"
                "Serves a substitute artifact repository over HTTPS on 127.0.0.1 (default port 8443).\n"
                "The version search lists each --version (default 7.0.0 and 7.1.0-B1); each listed\n"
                "version is served as a small distribution whose bin/server.sh starts the substitute\n"
                "management server, unless --archive names a ZIP file to serve instead. Checksum\n"
-               "files (.sha256) are served beside the archives. The CA certificate the tool must\n"
+               "files (.sha256 unless --checksum says otherwise) are served beside the archives.\n"
+               "The CA certificate the tool must\n"
                "trust is printed at start-up, for CURL_CA_BUNDLE.\n");
 }
 
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
   int port = 8443;
   std::vector<std::string> versions;
   std::vector<std::pair<std::string, std::string>> archives, faults;
+  kovane::testing::Checksum checksum = kovane::testing::Checksum::Sha256;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&]() -> std::string {
@@ -57,6 +60,11 @@ int main(int argc, char** argv) {
       versions.push_back(value());
     } else if (arg == "--archive") {
       archives.push_back(pair(value()));
+    } else if (arg == "--checksum") {
+      std::string kind = value();
+      checksum = kind == "sha1"   ? kovane::testing::Checksum::Sha1
+                 : kind == "none" ? kovane::testing::Checksum::None
+                                  : kovane::testing::Checksum::Sha256;
     } else if (arg == "--fault") {
       faults.push_back(pair(value()));
     } else {
@@ -77,7 +85,7 @@ int main(int argc, char** argv) {
     const std::string os = kovane::platform::GetCurrentOs();
     kovane::testing::ArtifactServer repository(port);
     repository.setVersions(versions);
-    for (const std::string& version : versions) repository.addDistribution(os, version);
+    for (const std::string& version : versions) repository.addDistribution(os, version, checksum);
     for (const auto& [version, file] : archives) {
       std::ifstream in(file, std::ios::binary);
       std::string bytes(std::istreambuf_iterator<char>(in), {});
@@ -85,7 +93,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kovane-artifact-server: cannot read %s\n", file.c_str());
         return 1;
       }
-      repository.addArchive(os, version, std::move(bytes));
+      repository.addArchive(os, version, std::move(bytes), checksum);
     }
     for (const auto& [version, fault] : faults) {
       ArchiveFault chosen = fault == "not-found"        ? ArchiveFault::NotFound

@@ -176,7 +176,7 @@ class BlockPipeline {
   }
 
  private:
-  static constexpr std::size_t blockCount = 16;
+  static constexpr std::size_t blockCount = 8;
 
   void hashBlocks() {
     std::unique_lock lock(mutex_);
