@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -28,6 +30,9 @@ namespace fs = std::filesystem;
 constexpr std::size_t noJob = std::numeric_limits<std::size_t>::max();
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr std::size_t fallbackBufferSize = 128 * 1024;
+// A worker is started for every so many files found, up to the thread count:
+// a small tree is not worth many threads.
+constexpr std::size_t filesPerWorker = 64;
 
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
@@ -68,8 +73,16 @@ class TreeCopy {
     if (!targetRoot_) return platform::osError("open", target_, errno);
     folders_.push_back({"", status.st_mode & 0777});
 
+    maxWorkers_ = threads == 0 ? availableCores() : threads;
+    // The files are copied while the walk goes on; this thread joins in when it is done.
     walk(::dup(sourceRoot_.get()), "");
-    copyFiles(threads);
+    {
+      std::lock_guard lock(jobsMutex_);
+      walkDone_ = true;
+    }
+    jobsChanged_.notify_all();
+    work();
+    pool_.clear();  // joins the workers
     if (failure_.order != noJob) return failure_.text;
     // Folder bits last, deepest first, so that a read-only folder is filled before it becomes read-only.
     for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) {
@@ -120,7 +133,7 @@ class TreeCopy {
       } else if (S_ISLNK(status.st_mode)) {
         if (!copyLink(folder, name, path)) return;
       } else if (S_ISREG(status.st_mode)) {
-        files_.push_back({path, status.st_mode & 0777});
+        addFile({path, status.st_mode & 0777});
       }
     }
   }
@@ -141,7 +154,25 @@ class TreeCopy {
   }
 
   // Failures of the walk come before every file job not yet recorded.
-  void fail(std::string text) { record({files_.size(), std::move(text)}); }
+  void fail(std::string text) {
+    std::size_t order = 0;
+    {
+      std::lock_guard lock(jobsMutex_);
+      order = files_.size();
+    }
+    record({order, std::move(text)});
+  }
+
+  void addFile(Entry file) {
+    bool startWorker = false;
+    {
+      std::lock_guard lock(jobsMutex_);
+      files_.push_back(std::move(file));
+      startWorker = files_.size() % filesPerWorker == 1 && pool_.size() + 1 < maxWorkers_;
+    }
+    jobsChanged_.notify_one();
+    if (startWorker) pool_.emplace_back([this] { work(); });
+  }
   bool stopped() const { return firstFailure_.load() != noJob; }
 
   void record(Failure failure) {
@@ -151,21 +182,20 @@ class TreeCopy {
     firstFailure_.store(failure_.order);
   }
 
-  void copyFiles(unsigned threads) {
-    if (files_.empty()) return;
-    const auto workers = static_cast<unsigned>(
-        std::min<std::size_t>(threads == 0 ? availableCores() : threads, files_.size()));
-    std::vector<std::jthread> pool;
-    for (unsigned i = 1; i < workers; ++i) pool.emplace_back([this] { work(); });
-    work();
-  }
-
   void work() {
     std::vector<char> buffer;
     for (;;) {
-      const std::size_t job = next_.fetch_add(1);
-      if (job >= files_.size() || job > firstFailure_.load()) return;
-      std::string failure = copyFile(files_[job], buffer);
+      const Entry* file = nullptr;
+      std::size_t job = 0;
+      {
+        std::unique_lock lock(jobsMutex_);
+        jobsChanged_.wait(lock, [this] { return next_ < files_.size() || walkDone_; });
+        if (next_ >= files_.size()) return;
+        job = next_++;
+        file = &files_[job];  // a deque keeps its elements in place as it grows
+      }
+      if (job > firstFailure_.load()) return;
+      std::string failure = copyFile(*file, buffer);
       if (!failure.empty()) record({job, std::move(failure)});
     }
   }
@@ -232,8 +262,13 @@ class TreeCopy {
   platform::UniqueFd sourceRoot_;
   platform::UniqueFd targetRoot_;
   std::vector<Entry> folders_;
-  std::vector<Entry> files_;
-  std::atomic<std::size_t> next_{0};
+  std::mutex jobsMutex_;
+  std::condition_variable jobsChanged_;
+  std::deque<Entry> files_;
+  std::size_t next_ = 0;
+  bool walkDone_ = false;
+  unsigned maxWorkers_ = 1;
+  std::vector<std::jthread> pool_;
   std::atomic<std::size_t> firstFailure_{noJob};
   std::atomic<bool> cloneWorks_{true};
   std::atomic<bool> rangeCopyWorks_{true};
