@@ -1,0 +1,13 @@
+#pragma once
+
+// Windows speaks UTF-16; the tool's texts are UTF-8.
+
+#include <string>
+#include <string_view>
+
+namespace kovane::platform {
+
+std::wstring WideText(std::string_view text);
+std::string NarrowText(std::wstring_view text);
+
+}  // namespace kovane::platform
