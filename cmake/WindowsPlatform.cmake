@@ -1,11 +1,14 @@
 # The Windows build. Debian has no Windows builds of libcurl, libzip or libgit2,
 # so here it holds only the part of the platform layer that needs nothing but
-# the system: the process list, the process runner and the home folder, with
-# their unit tests, which run under wine through ctest.
+# the system: the process layer (the process list and the runner) and the home
+# folder's look-up, with their unit tests, which run under wine through ctest.
 set(KOVANE_PLATFORM_DIR ${PROJECT_SOURCE_DIR}/src/kovane/platform)
-file(GLOB KOVANE_WINDOWS_SOURCES CONFIGURE_DEPENDS ${KOVANE_PLATFORM_DIR}/*_windows.cpp)
-add_library(kovane_platform STATIC ${KOVANE_PLATFORM_DIR}/process_list.cpp ${KOVANE_WINDOWS_SOURCES}
-  ${PROJECT_SOURCE_DIR}/src/kovane/files/home_dir.cpp)
+file(GLOB KOVANE_PROCESS_SOURCES CONFIGURE_DEPENDS ${KOVANE_PLATFORM_DIR}/*.cpp)
+list(FILTER KOVANE_PROCESS_SOURCES INCLUDE REGEX "${KOVANE_PROCESS_LAYER}")
+list(FILTER KOVANE_PROCESS_SOURCES EXCLUDE REGEX "(_linux|_test)\\.cpp$")
+# OS error texts are formatted with fmt, which has no Windows build here; the Windows side does without them.
+list(FILTER KOVANE_PROCESS_SOURCES EXCLUDE REGEX "/os_error\\.cpp$")
+add_library(kovane_platform STATIC ${KOVANE_PROCESS_SOURCES})
 target_include_directories(kovane_platform PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(kovane_platform PRIVATE ${KOVANE_WARNINGS})
 target_compile_definitions(kovane_platform PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
@@ -25,7 +28,8 @@ if(KOVANE_TESTS)
   target_link_options(process_tree_helper PRIVATE -municode)
 
   file(GLOB_RECURSE KOVANE_WINDOWS_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/kovane/*_windows_test.cpp)
-  add_executable(kovane_windows_tests ${KOVANE_PLATFORM_DIR}/process_list_test.cpp ${KOVANE_WINDOWS_TESTS})
+  add_executable(kovane_windows_tests ${KOVANE_PLATFORM_DIR}/process_list_test.cpp ${KOVANE_WINDOWS_TESTS}
+    ${PROJECT_SOURCE_DIR}/src/kovane/files/home_dir.cpp)
   target_compile_options(kovane_windows_tests PRIVATE ${KOVANE_WARNINGS})
   target_link_libraries(kovane_windows_tests PRIVATE kovane_platform gtest_main)
   add_dependencies(kovane_windows_tests process_tree_helper)

@@ -25,6 +25,10 @@ struct StartOptions {
   // true (detached): the child leads a session of its own, without a terminal,
   // its streams on the null device; it outlives the tool and the terminal.
   bool detach = false;
+  // A start script, run as a sandbox's server is started. On Windows it runs
+  // through the command interpreter, with the arguments joined by blanks as they
+  // stand, quotes they carry included; elsewhere the script is the program.
+  bool asScript = false;
 };
 
 // Tells a process apart from a later one that was given the same process ID.
