@@ -26,6 +26,7 @@
 #include "kovane/platform/unique_fd.hpp"
 #include "support/binary_runner.hpp"
 #include "support/file_text.hpp"
+#include "support/process_folder.hpp"
 #include "support/pty_session.hpp"
 
 namespace kovane::testing {
@@ -91,11 +92,12 @@ class SandboxRun : public ::testing::Test {
 
   void TearDown() override {
     // Whatever a failed test left running is ended here: every process it
-    // started after the test began.
+    // started after the test began that still works in the sandbox's home (an
+    // ID that has ended may name another test's process by now).
     for (const char* name : {"demo", "other"}) {
       for (pid_t pid : pids(name)) {
         auto stat = platform::readProcStat(pid);
-        if (stat && stat->startTime >= started_) ::kill(pid, SIGKILL);
+        if (stat && stat->startTime >= started_ && WorksIn(pid, home(name))) ::kill(pid, SIGKILL);
       }
     }
   }
@@ -219,7 +221,9 @@ TEST_F(SandboxRun, AStaleRecordWhoseProcessIdWasHandedOnLeavesThatProcessAlone) 
   ASSERT_TRUE(ready());
   pid_t recorded = std::stoi(leader());
   // The server ends without the tool: the record stays, naming a free ID.
-  for (pid_t pid : pids()) ::kill(pid, SIGKILL);
+  for (pid_t pid : pids()) {
+    if (WorksIn(pid, home())) ::kill(pid, SIGKILL);
+  }
   ASSERT_TRUE(eventually([&] { return !platform::readProcStat(recorded); })) << "never reaped";
 
   // An unrelated process gets the same ID, and even leads a session of that ID.

@@ -12,6 +12,7 @@
 #include "kovane/platform/proc_stat_linux.hpp"
 #include "kovane/platform/system_process_runner.hpp"
 #include "support/file_text.hpp"
+#include "support/process_folder.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kovane::platform {
@@ -31,9 +32,10 @@ bool gone(pid_t pid) {
 class ProcessStop : public ::testing::Test {
  protected:
   void TearDown() override {
-    // Whatever a failed test left running is ended here.
+    // Whatever a failed test left running is ended here, if it still works in
+    // the test's folder: an ID that has ended may name another test's process by now.
     for (pid_t pid : pids()) {
-      if (!gone(pid)) ::kill(pid, SIGKILL);
+      if (!gone(pid) && testing::WorksIn(pid, folder.path())) ::kill(pid, SIGKILL);
     }
     if (child) child->wait();
   }

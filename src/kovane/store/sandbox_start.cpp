@@ -20,8 +20,8 @@ std::unique_ptr<platform::ChildProcess> startDistro(context::Context& context,
       windows ? fmt::format("-Dzolt.home=\"{}\"", home) : fmt::format("-Dzolt.home={}", home);
   // What the tool wrote comes before what the server writes.
   context.terminal.flush();
-  platform::StartResult started =
-      context.processes.Start({.program = script, .arguments = {argument}, .detach = detach});
+  platform::StartResult started = context.processes.Start(
+      {.program = script, .arguments = {argument}, .detach = detach, .asScript = true});
   terminal::Fatal(context, started.error, fmt::format("Could not start process: {}", script.string()));
   return std::move(started.child);
 }
