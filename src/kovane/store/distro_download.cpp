@@ -24,6 +24,7 @@
 #include "kovane/store/distro_name.hpp"
 #include "kovane/store/store.hpp"
 #include "kovane/terminal/console.hpp"
+#include "kovane/terminal/output_mode.hpp"
 #include "kovane/util/text.hpp"
 
 namespace kovane::store {
@@ -234,6 +235,7 @@ std::string distroArchiveUrl(context::Context& context, std::string_view os, std
 std::unique_ptr<terminal::ProgressBar> createProgressBar(context::Context& context, std::int64_t total) {
   auto bar =
       std::make_unique<terminal::ProgressBar>(context.terminal, "Downloading distro ", total, redrawInterval);
+  if (terminal::JsonOutput(context)) bar->hide();
   bar->start();
   return bar;
 }

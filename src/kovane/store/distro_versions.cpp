@@ -13,6 +13,7 @@
 #include "kovane/store/distro_name.hpp"
 #include "kovane/store/semantic_version.hpp"
 #include "kovane/terminal/console.hpp"
+#include "kovane/terminal/no_input.hpp"
 #include "kovane/util/index_of.hpp"
 #include "kovane/util/text.hpp"
 
@@ -20,6 +21,7 @@ namespace kovane::store {
 namespace {
 
 constexpr int versionsPerPage = 10;
+constexpr std::string_view versionQuestion = "Kovane Zolt distribution:";
 
 bool isSnapshot(const SemanticVersion& version) {
   std::string upper = version.PreRelease;
@@ -72,6 +74,8 @@ std::string ensureVersionCorrect(context::Context& context, const std::string& r
     wanted = ParseSemanticVersion(requested);
     if (!wanted) context.err(fmt::format("'{}' is not a valid distro version.", requested));
   }
+  // Without a version to look for the answer is a choice: refused before the listing is asked for.
+  if (!wanted) terminal::refuseQuestionWithoutInput(context, versionQuestion, "--version");
   const std::string os = platform::GetCurrentOs();
   std::vector<VersionResult> versions = getAllVersions(context, os);
   std::vector<std::string> options;
@@ -91,7 +95,7 @@ std::string ensureVersionCorrect(context::Context& context, const std::string& r
   // preselection must then give that option rather than an unlisted version.
   if (util::IndexOf(preselected, options) < 0 && !options.empty()) preselected = options.front();
   prompt::Selection selection =
-      prompt::PromptSelect(context, "Kovane Zolt distribution:", options, preselected, versionsPerPage);
+      prompt::PromptSelect(context, versionQuestion, options, preselected, versionsPerPage, "--version");
   if (!selection.ok()) terminal::Fatal(context, selection.error, "Distribution select error: ");
   return parseDistroVersion(selection.choice, true);
 }

@@ -58,7 +58,8 @@ EnsuredSandbox EnsureSandboxExists(context::Context& context, std::string_view f
     std::vector<std::string> options{std::string(createNewSandboxOption)};
     for (const Sandbox& sandbox : sandboxes)
       options.push_back(fmt::format("{} ( {} )", sandbox.Name, sandbox.Distro));
-    prompt::Selection selection = prompt::PromptSelect(context, selectMessage, options, options[1]);
+    prompt::Selection selection =
+        prompt::PromptSelect(context, selectMessage, options, options[1], 0, "the first argument");
     if (!selection.ok()) terminal::Fatal(context, selection.error, "Select failed: ");
     if (selection.choice != createNewSandboxOption) {
       std::ptrdiff_t position = util::IndexOf(selection.choice, options);
@@ -96,8 +97,8 @@ std::optional<std::string> validateNewSandboxName(const std::string& answer,
 std::string ensureUniqueNameArg(context::Context& context, const std::string& name) {
   std::vector<Sandbox> sandboxes = listSandboxes(context);
   auto validator = [&](const std::string& answer) { return validateNewSandboxName(answer, sandboxes); };
-  std::string answer =
-      prompt::PromptString(context, "Sandbox name", name, getFirstValidSandboxName(sandboxes), validator);
+  std::string answer = prompt::PromptString(
+      context, "Sandbox name", name, getFirstValidSandboxName(sandboxes), validator, "the first argument");
   // An abandoned question hands back the refused starting value.
   if (auto refusal = validator(answer)) terminal::Fatal(context, *refusal, "Could not create sandbox:");
   return answer;

@@ -53,6 +53,7 @@ void ProgressBar::draw() {
 }
 
 void ProgressBar::start() {
+  if (hidden_) return;
   draw();
   thread_ = std::thread([this] {
     std::unique_lock lock(stateMutex_);
@@ -75,6 +76,7 @@ void ProgressBar::stopThread() {
 
 void ProgressBar::finish() {
   stopThread();
+  if (hidden_) return;
   draw();
   terminal_.write(Stream::Out, "\n");
 }

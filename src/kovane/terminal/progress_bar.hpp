@@ -28,6 +28,9 @@ class ProgressBar {
   ProgressBar& operator=(const ProgressBar&) = delete;
 
   void start();
+  // From then on nothing is drawn at all, not even the line end of finish():
+  // for a run whose standard output is kept for a program's result.
+  void hide() { hidden_ = true; }
   void setValue(std::int64_t value) { value_.store(value); }
   // For a whole that becomes known only at the end (0 or less: not known).
   void setTotal(std::int64_t total) { total_.store(total); }
@@ -52,6 +55,7 @@ class ProgressBar {
   std::condition_variable wake_;
   std::thread thread_;
   bool stopping_ = false;
+  bool hidden_ = false;
 };
 
 }  // namespace kovane::terminal
