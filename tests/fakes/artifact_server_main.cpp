@@ -2,8 +2,6 @@
 // hand on loopback (HTTPS with a CA made at start-up) to try the sandbox
 // commands without any network.
 
-#include <signal.h>
-
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -13,6 +11,7 @@
 
 #include "fakes/artifact_server.hpp"
 #include "kovane/platform/os.hpp"
+#include "support/stop_signals.hpp"
 
 namespace {
 
@@ -74,11 +73,8 @@ int main(int argc, char** argv) {
   }
   if (versions.empty()) versions = {"7.0.0", "7.1.0-B1"};
 
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // Wait for Ctrl+C or a termination request on this thread; the servers run on their own.
+  kovane::testing::StopSignals stop;
 
   try {
     using kovane::testing::ArchiveFault;
@@ -105,10 +101,7 @@ int main(int argc, char** argv) {
     }
     std::printf("Artifact repository on %s (KOVANE_CLI_ARTIFACTS_URL)\n", repository.url().c_str());
     std::printf("Its CA certificate: %s (CURL_CA_BUNDLE)\n", repository.caFile().c_str());
-    std::printf("Press Ctrl+C to stop.\n");
-    std::fflush(stdout);
-    int received = 0;
-    sigwait(&signals, &received);
+    stop.wait();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "kovane-artifact-server: %s\n", error.what());
     return 1;

@@ -2,13 +2,12 @@
 // started by hand (or by a benchmark) to clone from a local folder of bare
 // repositories through HTTPS with a certificate authority made at start.
 
-#include <signal.h>
-
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "fakes/git_http_server.hpp"
+#include "support/stop_signals.hpp"
 #include "support/test_certificates.hpp"
 
 namespace {
@@ -44,11 +43,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // Wait for Ctrl+C or a termination request on this thread; the servers run on their own.
+  kovane::testing::StopSignals stop;
 
   try {
     kovane::testing::TestCertificates certificates;
@@ -56,10 +52,7 @@ int main(int argc, char** argv) {
     if (!user.empty() || !password.empty()) server.requireAuth(user, password);
     std::printf("Repositories below %s on %s\n", root.c_str(), server.url("").c_str());
     std::printf("SSL_CERT_FILE=%s\n", certificates.authorityFile().c_str());
-    std::printf("Press Ctrl+C to stop.\n");
-    std::fflush(stdout);
-    int received = 0;
-    sigwait(&signals, &received);
+    stop.wait();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "kovane-git-https-server: %s\n", error.what());
     return 1;

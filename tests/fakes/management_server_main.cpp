@@ -1,8 +1,6 @@
 // kovane-management-server: the tests' substitute management interface, started
 // by hand on loopback to try the administration commands without a real server.
 
-#include <signal.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +11,7 @@
 
 #include "fakes/management_server.hpp"
 #include "kovane/remote/timestamp.hpp"
+#include "support/stop_signals.hpp"
 
 namespace {
 
@@ -65,11 +64,7 @@ int main(int argc, char** argv) {
   }
 
   // Wait for Ctrl+C or a termination request on this thread; the servers run on their own.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  kovane::testing::StopSignals stop;
 
   try {
     kovane::testing::ManagementServer management(port);
@@ -87,10 +82,7 @@ int main(int argc, char** argv) {
     }
     std::printf("Management interface on %s (KOVANE_CLI_REMOTE_URL), information endpoint on %s/server\n",
                 management.url().c_str(), information.url().c_str());
-    std::printf("Press Ctrl+C to stop.\n");
-    std::fflush(stdout);
-    int received = 0;
-    sigwait(&signals, &received);
+    stop.wait();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "kovane-management-server: %s\n", error.what());
     return 1;

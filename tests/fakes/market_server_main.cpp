@@ -1,14 +1,13 @@
 // kovane-market-server: the tests' substitute marketplace, started by hand on
 // loopback to try `project create` without the real catalogue.
 
-#include <signal.h>
-
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "fakes/market_routes.hpp"
+#include "support/stop_signals.hpp"
 
 namespace {
 
@@ -50,21 +49,15 @@ int main(int argc, char** argv) {
     }
   }
 
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // Wait for Ctrl+C or a termination request on this thread; the servers run on their own.
+  kovane::testing::StopSignals stop;
 
   try {
     kovane::testing::ManagementServer server(port);
     kovane::testing::installMarketRoute(server, starters);
     std::printf("Marketplace catalogue on %s (KOVANE_CLI_MARKET_URL)\n",
                 kovane::testing::marketUrl(server).c_str());
-    std::printf("Press Ctrl+C to stop.\n");
-    std::fflush(stdout);
-    int received = 0;
-    sigwait(&signals, &received);
+    stop.wait();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "kovane-market-server: %s\n", error.what());
     return 1;
