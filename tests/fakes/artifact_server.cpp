@@ -46,6 +46,10 @@ struct ArtifactServer::State {
     Checksum checksum = Checksum::Sha256;
     ArchiveFault fault = ArchiveFault::None;
     std::string fileName;
+    // The checksum file's digest, computed once, as a repository stores it
+    // beside the archive: hashing a large archive on every request would
+    // make each download wait for it.
+    std::string digest;
   };
 
   TestCertificates certificates;
@@ -87,7 +91,8 @@ struct ArtifactServer::State {
       if (!in.path.ends_with(suffix)) continue;
       auto found = archives.find(in.path.substr(0, in.path.size() - std::string_view(suffix).size()));
       if (found == archives.end() || found->second.checksum != kind) break;
-      std::string digest = hexDigest(*found->second.bytes, algorithm);
+      if (found->second.digest.empty()) found->second.digest = hexDigest(*found->second.bytes, algorithm);
+      std::string digest = found->second.digest;
       if (found->second.fault == ArchiveFault::WrongChecksum) std::reverse(digest.begin(), digest.end());
       out.set_content(digest + "  " + found->second.fileName + "\n", "text/plain");
       return;
@@ -178,8 +183,10 @@ void ArtifactServer::addArchive(const std::string& os, const std::string& versio
                                 Checksum checksum) {
   std::lock_guard lock(state_->mutex);
   state_->archives[archivePath(os, version)] = {std::make_shared<const std::string>(std::move(bytes)),
-                                                checksum, ArchiveFault::None,
-                                                "kovane-zolt-" + os + "-sdk-" + version + ".zip"};
+                                                checksum,
+                                                ArchiveFault::None,
+                                                "kovane-zolt-" + os + "-sdk-" + version + ".zip",
+                                                {}};
 }
 
 void ArtifactServer::addDistribution(const std::string& os, const std::string& version, Checksum checksum) {
