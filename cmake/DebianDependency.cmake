@@ -11,6 +11,11 @@ function(kovane_debian_dependency out_var library version)
   get_filename_component(resolved "${library}" REALPATH)
   execute_process(COMMAND ${KOVANE_DPKG_QUERY} -S "${resolved}"
     OUTPUT_VARIABLE owner RESULT_VARIABLE rc ERROR_QUIET)
+  # With /lib merged into /usr/lib, dpkg may know the file by its /lib name.
+  if(NOT rc EQUAL 0 AND resolved MATCHES "^/usr(/lib/.*)$")
+    execute_process(COMMAND ${KOVANE_DPKG_QUERY} -S "${CMAKE_MATCH_1}"
+      OUTPUT_VARIABLE owner RESULT_VARIABLE rc ERROR_QUIET)
+  endif()
   if(NOT rc EQUAL 0)
     message(WARNING "No Debian package holds ${resolved}; the package will not depend on it")
     return()

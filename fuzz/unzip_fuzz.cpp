@@ -1,5 +1,7 @@
 // Archive extraction: whatever the archive holds, nothing is written outside
-// the destination folder. The input is either a ZIP file as it stands or, to
+// the destination folder, and extracting with the archive unpacked beforehand
+// into a staging folder (as while it downloads) makes the same tree and meets
+// the same failure. The input is either a ZIP file as it stands or, to
 // reach the interesting names quickly, a list of entries built into one:
 // lines of a kind letter (d folder, f file, l link, x an entry with DOS
 // attributes), the name, a tab and the content or link target.
@@ -14,6 +16,7 @@
 #include <system_error>
 
 #include "fuzz_check.hpp"
+#include "kovane/archive/staged_unpacking.hpp"
 #include "kovane/archive/unzip.hpp"
 #include "kovane/platform/process_exit.hpp"
 #include "support/temp_dir.hpp"
@@ -95,35 +98,76 @@ std::string describe(const std::map<std::string, std::string>& tree) {
   return text;
 }
 
+// A destination three levels down, so that names climbing out of it land
+// where the check looks; links found in it lead outside.
+void prepare(const fs::path& root, const fs::path& destination) {
+  fs::create_directories(destination);
+  fs::create_directories(root / "outside");
+  std::ofstream(root / "outside" / "kept") << "kept";
+  std::ofstream(root / "top" / "kept") << "kept";
+  fs::create_directory_symlink("../../../outside", destination / "escape");
+  fs::create_directory_symlink(root / "top", destination / "absolute");
+  fs::create_symlink("../../../outside/kept", destination / "kept");
+}
+
+// `text` with `root` written ROOT, so that two roots' texts compare.
+std::string rooted(std::string text, const fs::path& root) {
+  for (std::size_t at; (at = text.find(root.string())) != std::string::npos;)
+    text.replace(at, root.string().size(), "ROOT");
+  return text;
+}
+
+std::map<std::string, std::string> rootedTree(const fs::path& root, const fs::path& folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& [path, what] : treeOf(folder, {})) tree[path] = rooted(what, root);
+  return tree;
+}
+
+// The failure the extraction ends with ("" for none), with `root` written ROOT.
+std::string extract(const fs::path& archive, const fs::path& root, const fs::path& destination,
+                    kovane::archive::StagedUnpacking* staged) {
+  kovane::testing::TestContext test;
+  std::string text;
+  try {
+    kovane::archive::Unzip(test.context(), archive, destination, 1, staged);
+  } catch (const kovane::platform::ProcessExit& exit) {
+    text = exit.errorText();  // a refusal or a broken archive: fine, as long as nothing leaked
+  }
+  return rooted(text, root);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   kovane::testing::TempDir root;
-  // The destination sits three levels down, so that names climbing out of it
-  // land where the check looks; links found in it lead outside.
+  kovane::testing::TempDir stagedRoot;
   fs::path destination = root.path() / "top" / "middle" / "destination";
-  fs::create_directories(destination);
-  fs::create_directories(root.path() / "outside");
-  std::ofstream(root.path() / "outside" / "kept") << "kept";
-  std::ofstream(root.path() / "top" / "kept") << "kept";
-  fs::create_directory_symlink("../../../outside", destination / "escape");
-  fs::create_directory_symlink(root.path() / "top", destination / "absolute");
-  fs::create_symlink("../../../outside/kept", destination / "kept");
+  fs::path stagedDestination = stagedRoot.path() / "top" / "middle" / "destination";
+  prepare(root.path(), destination);
+  prepare(stagedRoot.path(), stagedDestination);
   fs::path archive = root.path() / "archive.zip";
   if (!buildArchive(input, archive)) return 0;
 
   auto before = treeOf(root.path(), destination);
-  {
-    kovane::testing::TestContext test;
-    try {
-      kovane::archive::Unzip(test.context(), archive, destination, 1);
-    } catch (const kovane::platform::ProcessExit&) {
-      // a refusal or a broken archive: fine, as long as nothing leaked
-    }
-  }
+  std::string failure = extract(archive, root.path(), destination, nullptr);
   auto after = treeOf(root.path(), destination);
   kovane::fuzz::check(before == after, "nothing is written outside the destination",
                       describe(before) + "--\n" + describe(after));
+
+  kovane::testing::TempDir staging;
+  std::string stagedFailure;
+  {
+    kovane::archive::StagedUnpacking staged(archive, staging.path(), 2);
+    staged.grew(fs::file_size(archive));
+    staged.complete();
+    stagedFailure = extract(archive, stagedRoot.path(), stagedDestination, &staged);
+  }
+  kovane::fuzz::check(stagedFailure == failure, "staging meets the same failure",
+                      failure + "--\n" + stagedFailure);
+  auto tree = rootedTree(root.path(), destination);
+  auto stagedTree = rootedTree(stagedRoot.path(), stagedDestination);
+  kovane::fuzz::check(tree == stagedTree, "staging makes the same tree",
+                      describe(tree) + "--\n" + describe(stagedTree));
   return 0;
 }

@@ -1,7 +1,6 @@
 #include "kovane/archive/unzip.hpp"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 
 #include "kovane/archive/zip_archive.hpp"
 #include "kovane/files/folder_walker.hpp"
+#include "kovane/platform/available_cores.hpp"
 #include "kovane/platform/os_error.hpp"
 #include "kovane/terminal/console.hpp"
 
@@ -57,6 +57,9 @@ struct FileJob {
   std::vector<std::string> components;  // its path below the destination
   mode_t mode = 0;
   std::uint64_t compressedSize = 0;
+  // What the data must decode to, when libzip tells it all: a staged copy is
+  // taken only for data that matches it.
+  std::optional<EntryRecord> expected;
   // False when a later entry takes the same path: the data is still read, so a
   // corrupt entry fails as it would, but not written.
   bool keep = true;
@@ -151,19 +154,12 @@ mode_t fileCreationMask() {
   return mask;
 }
 
-unsigned availableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
-    return static_cast<unsigned>(CPU_COUNT(&set));
-  }
-  return std::max(1U, std::thread::hardware_concurrency());
-}
-
 class Extraction {
  public:
-  Extraction(const ZipLibrary& zip, std::filesystem::path archive, std::filesystem::path destination)
+  Extraction(const ZipLibrary& zip, std::filesystem::path archive, std::filesystem::path destination,
+             StagedUnpacking* staged)
       : zip_(zip),
+        staged_(staged),
         archivePath_(std::move(archive)),
         destination_(std::move(destination)),
         main_(zip, archivePath_),
@@ -252,8 +248,14 @@ class Extraction {
     zip_stat_t stat{};
     zip_.statIndex(main_.get(), index, 0, &stat);
     occupy(files::joinComponents(*components), jobs_.size());
-    jobs_.push_back({index, std::move(*components), mode.permissions & ~mask_,
-                     (stat.valid & ZIP_STAT_COMP_SIZE) != 0 ? stat.comp_size : 0});
+    FileJob job{index, std::move(*components), mode.permissions & ~mask_,
+                (stat.valid & ZIP_STAT_COMP_SIZE) != 0 ? stat.comp_size : 0, std::nullopt};
+    constexpr zip_uint64_t described =
+        ZIP_STAT_CRC | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD;
+    if ((stat.valid & described) == described) {
+      job.expected = EntryRecord{0, stat.crc, stat.comp_size, stat.size, stat.comp_method, 0};
+    }
+    jobs_.push_back(std::move(job));
     return std::nullopt;
   }
 
@@ -362,6 +364,13 @@ class Extraction {
                                    std::vector<char>& buffer) {
     const std::string& name = names_->at(job.index);
     std::filesystem::path target = destination_ / files::joinComponents(job.components);
+    if (job.keep && staged_ != nullptr && job.expected) {
+      files::WalkError walkError;
+      int folder = walker.open(std::span(job.components).first(job.components.size() - 1), false, walkError);
+      if (folder >= 0 &&
+          staged_->moveInto(job.index, *job.expected, folder, job.components.back().c_str(), job.mode))
+        return std::nullopt;
+    }
     ZipEntryReader reader(archive, job.index);
     if (!reader.isOpen())
       return Failure{job.index, fmt::format("Could not read file '{}'", name), reader.error()};
@@ -374,7 +383,9 @@ class Extraction {
       int folder = walker.open(std::span(job.components).first(job.components.size() - 1), false, walkError);
       if (folder < 0)
         return createFailure(platform::osError("open", destination_ / walkError.path, walkError.error));
-      fd.reset(::openat(folder, job.components.back().c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+      // Created again when a staged copy could not be moved in after all.
+      fd.reset(
+          ::openat(folder, job.components.back().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
       if (!fd) return createFailure(platform::osError("open", target, errno));
       if (::fchmod(fd.get(), job.mode) != 0) return createFailure(platform::osError("chmod", target, errno));
     }
@@ -407,6 +418,7 @@ class Extraction {
 
  private:
   const ZipLibrary& zip_;
+  StagedUnpacking* staged_;
   std::filesystem::path archivePath_;
   std::filesystem::path destination_;
   ZipArchive main_;
@@ -427,7 +439,8 @@ class Extraction {
 }  // namespace
 
 std::vector<std::string> Unzip(context::Context& context, const std::filesystem::path& archive,
-                               const std::filesystem::path& destination, unsigned threads) {
+                               const std::filesystem::path& destination, unsigned threads,
+                               StagedUnpacking* staged) {
   std::string loadError;
   const ZipLibrary* zip = loadZipLibrary(loadError);
   if (zip == nullptr) {
@@ -435,13 +448,13 @@ std::vector<std::string> Unzip(context::Context& context, const std::filesystem:
                     "Could not open zip file: ");
     return {};
   }
-  Extraction extraction(*zip, archive, destination);
+  Extraction extraction(*zip, archive, destination, staged);
   if (!extraction.mainArchive().isOpen()) {
     terminal::Fatal(context, extraction.mainArchive().error(), "Could not open zip file: ");
   }
   std::vector<std::string> names;
   std::optional<Failure> laidOut = extraction.layOut(names);
-  std::optional<Failure> written = extraction.writeFiles(threads == 0 ? availableCores() : threads,
+  std::optional<Failure> written = extraction.writeFiles(threads == 0 ? platform::availableCores() : threads,
                                                          laidOut ? laidOut->index : noEntry, names);
   const std::optional<Failure>& failure = written ? written : laidOut;
   if (failure) terminal::Fatal(context, failure->err, failure->message);

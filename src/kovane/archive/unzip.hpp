@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kovane/archive/staged_unpacking.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::archive {
@@ -20,7 +21,11 @@ namespace kovane::archive {
 // target leaves it and writes through any symbolic link (made by the archive or
 // found in the destination) are refused. Set-ID and sticky bits are dropped and
 // the file-creation mask applies. Files are not synced one by one.
+//
+// With `staged`, complete, a file's data is moved from there when it was
+// staged whole and matches the entry; anything else is read from the archive.
 std::vector<std::string> Unzip(context::Context& context, const std::filesystem::path& archive,
-                               const std::filesystem::path& destination, unsigned threads = 0);
+                               const std::filesystem::path& destination, unsigned threads = 0,
+                               StagedUnpacking* staged = nullptr);
 
 }  // namespace kovane::archive

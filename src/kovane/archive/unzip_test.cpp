@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <set>
+#include <system_error>
 
 #include "support/fatal_text.hpp"
 #include "support/file_text.hpp"
@@ -36,7 +37,10 @@ class Umask {
   ::mode_t saved_;
 };
 
-class UnzipTest : public ::testing::Test {
+// Each case runs twice: extracting from the archive alone, and with a staged
+// unpacking of it that the extraction takes its data from, which must change
+// nothing of what is made or refused.
+class UnzipTest : public ::testing::TestWithParam<bool> {
  protected:
   UnzipTest() {
     fs::create_directories(outside);
@@ -44,7 +48,14 @@ class UnzipTest : public ::testing::Test {
   }
 
   std::vector<std::string> unzip(unsigned threads = 0) {
-    return Unzip(test.context(), archive, destination, threads);
+    if (!GetParam()) return Unzip(test.context(), archive, destination, threads);
+    testing::TempDir staging;
+    StagedUnpacking staged(archive, staging.path());
+    std::error_code error;
+    auto size = fs::file_size(archive, error);
+    if (!error) staged.grew(size);
+    staged.complete();
+    return Unzip(test.context(), archive, destination, threads, &staged);
   }
 
   // The text the extraction ends the process with, or "" when it succeeds.
@@ -83,7 +94,7 @@ class UnzipTest : public ::testing::Test {
   fs::path outside = root.path() / "outside";
 };
 
-TEST_F(UnzipTest, ExtractsFilesAndFoldersAndReturnsTheNamesInArchiveOrder) {
+TEST_P(UnzipTest, ExtractsFilesAndFoldersAndReturnsTheNamesInArchiveOrder) {
   Umask mask(022);
   ZipBuilder()
       .folder("top/")
@@ -101,7 +112,7 @@ TEST_F(UnzipTest, ExtractsFilesAndFoldersAndReturnsTheNamesInArchiveOrder) {
   EXPECT_EQ(modeOf(destination / "top/bin"), 0755u);
 }
 
-TEST_F(UnzipTest, AFolderEntryMakesOnlyItsParent) {
+TEST_P(UnzipTest, AFolderEntryMakesOnlyItsParent) {
   ZipBuilder().folder("top/").folder("top/empty/").file("top/file", "x").write(archive);
   unzip();
   EXPECT_TRUE(fs::is_directory(destination / "top"));
@@ -109,7 +120,7 @@ TEST_F(UnzipTest, AFolderEntryMakesOnlyItsParent) {
 }
 
 // Archivers that record a folder by its attributes alone, without the "/".
-TEST_F(UnzipTest, FolderAttributesMakeAFolderEntry) {
+TEST_P(UnzipTest, FolderAttributesMakeAFolderEntry) {
   ZipBuilder()
       .raw("top/dos-folder", "", ZIP_OPSYS_DOS, 0x10)
       .raw("top/unix-folder", "", ZIP_OPSYS_UNIX, (S_IFDIR | 0755u) << 16)
@@ -120,13 +131,13 @@ TEST_F(UnzipTest, FolderAttributesMakeAFolderEntry) {
   EXPECT_FALSE(fs::exists(destination / "top/unix-folder"));
 }
 
-TEST_F(UnzipTest, AnArchiveWithoutEntriesMakesNothing) {
+TEST_P(UnzipTest, AnArchiveWithoutEntriesMakesNothing) {
   ZipBuilder().write(archive);
   EXPECT_EQ(unzip(), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(destination));
 }
 
-TEST_F(UnzipTest, ReplacesTheContentOfAFileAlreadyThere) {
+TEST_P(UnzipTest, ReplacesTheContentOfAFileAlreadyThere) {
   fs::create_directories(destination / "top");
   testing::writeText(destination / "top/file", "an older and much longer content");
   ZipBuilder().file("top/file", "new").write(archive);
@@ -134,7 +145,7 @@ TEST_F(UnzipTest, ReplacesTheContentOfAFileAlreadyThere) {
   EXPECT_EQ(testing::readText(destination / "top/file"), "new");
 }
 
-TEST_F(UnzipTest, AppliesRecordedModesWithoutSetIdBitsAndUnderTheMask) {
+TEST_P(UnzipTest, AppliesRecordedModesWithoutSetIdBitsAndUnderTheMask) {
   struct Case {
     std::string name;
     std::uint8_t system;
@@ -164,7 +175,7 @@ TEST_F(UnzipTest, AppliesRecordedModesWithoutSetIdBitsAndUnderTheMask) {
   }
 }
 
-TEST_F(UnzipTest, RefusesNamesThatLeaveTheDestination) {
+TEST_P(UnzipTest, RefusesNamesThatLeaveTheDestination) {
   const std::string names[] = {
       "../evil", "top/../../evil", "top/../../outside/keep", "./../evil", (outside / "evil").string(), "/",
   };
@@ -177,7 +188,7 @@ TEST_F(UnzipTest, RefusesNamesThatLeaveTheDestination) {
   expectRefused("Refusing archive entry 'top/..':  it names the destination folder itself\n");
 }
 
-TEST_F(UnzipTest, KeepsNamesWhoseStepsStayInside) {
+TEST_P(UnzipTest, KeepsNamesWhoseStepsStayInside) {
   ZipBuilder().file("top/sub/../file", "a").file("./top//other", "b").file("top/a\\b", "c").write(archive);
   unzip();
   EXPECT_EQ(testing::readText(destination / "top/file"), "a");
@@ -185,7 +196,7 @@ TEST_F(UnzipTest, KeepsNamesWhoseStepsStayInside) {
   EXPECT_EQ(testing::readText(destination / "top/a\\b"), "c");  // a backslash is no separator here
 }
 
-TEST_F(UnzipTest, MakesLinksThatStayInside) {
+TEST_P(UnzipTest, MakesLinksThatStayInside) {
   ZipBuilder()
       .file("top/lib/a.jar", "jar")
       .link("top/current", "lib")
@@ -199,7 +210,7 @@ TEST_F(UnzipTest, MakesLinksThatStayInside) {
   EXPECT_EQ(testing::readText(destination / "top/bin/a.jar"), "jar");
 }
 
-TEST_F(UnzipTest, RefusesLinksWhoseTargetLeavesTheDestination) {
+TEST_P(UnzipTest, RefusesLinksWhoseTargetLeavesTheDestination) {
   const std::string targets[] = {
       "../../outside", "/etc/passwd", (outside / "keep").string(), "../..", "sub/../../..", "",
   };
@@ -212,7 +223,7 @@ TEST_F(UnzipTest, RefusesLinksWhoseTargetLeavesTheDestination) {
   }
 }
 
-TEST_F(UnzipTest, RefusesToWriteThroughALinkTheArchiveMade) {
+TEST_P(UnzipTest, RefusesToWriteThroughALinkTheArchiveMade) {
   fs::create_directories(destination / "top/sub");
   ZipBuilder().link("top/l", "sub").file("top/l/file", "through").write(archive);
   expectRefused("Refusing archive entry 'top/l/file':  'top/l' is a symbolic link\n");
@@ -228,7 +239,7 @@ TEST_F(UnzipTest, RefusesToWriteThroughALinkTheArchiveMade) {
   EXPECT_EQ(testing::readText(destination / "top/sub/target"), "t");
 }
 
-TEST_F(UnzipTest, RefusesToWriteThroughALinkAlreadyInTheDestination) {
+TEST_P(UnzipTest, RefusesToWriteThroughALinkAlreadyInTheDestination) {
   fs::create_directories(destination);
   fs::create_directory_symlink(outside, destination / "top");
   ZipBuilder().file("top/evil", "escaped").write(archive);
@@ -240,7 +251,7 @@ TEST_F(UnzipTest, RefusesToWriteThroughALinkAlreadyInTheDestination) {
   expectRefused("Refusing archive entry 'file':  'file' is a symbolic link\n");
 }
 
-TEST_F(UnzipTest, ReplacesAHardLinkRatherThanWritingThroughIt) {
+TEST_P(UnzipTest, ReplacesAHardLinkRatherThanWritingThroughIt) {
   fs::create_directories(destination);
   fs::create_hard_link(outside / "keep", destination / "file");
   ZipBuilder().file("file", "new").write(archive);
@@ -250,7 +261,7 @@ TEST_F(UnzipTest, ReplacesAHardLinkRatherThanWritingThroughIt) {
   EXPECT_EQ(outsideState(), before);
 }
 
-TEST_F(UnzipTest, ReportsTheFailuresOfEntriesWithTheirMessages) {
+TEST_P(UnzipTest, ReportsTheFailuresOfEntriesWithTheirMessages) {
   {
     ZipBuilder().file("top/a", "a").file("top/a/b", "b").write(archive);
     std::string folder = (destination / "top/a/b").string();
@@ -275,7 +286,7 @@ TEST_F(UnzipTest, ReportsTheFailuresOfEntriesWithTheirMessages) {
   }
 }
 
-TEST_F(UnzipTest, ACorruptEntryFailsAsTheWriteOfThatEntry) {
+TEST_P(UnzipTest, ACorruptEntryFailsAsTheWriteOfThatEntry) {
   ZipBuilder()
       .file("top/good", "fine")
       .file("top/bad", "CORRUPT-THIS-STORED-CONTENT", 0644, ZipBuilder::Compression::Store)
@@ -285,7 +296,7 @@ TEST_F(UnzipTest, ACorruptEntryFailsAsTheWriteOfThatEntry) {
   EXPECT_EQ(testing::readText(destination / "top/good"), "fine");
 }
 
-TEST_F(UnzipTest, APathThatIsNoArchiveCannotBeOpened) {
+TEST_P(UnzipTest, APathThatIsNoArchiveCannotBeOpened) {
   testing::writeText(archive, "this is not a zip archive, just text long enough to have no end record\n");
   EXPECT_EQ(failure(), "Could not open zip file:  Not a zip archive\n");
   fs::remove(archive);
@@ -295,7 +306,7 @@ TEST_F(UnzipTest, APathThatIsNoArchiveCannotBeOpened) {
 
 // With many workers the failure reported is the one met first in archive order,
 // whether it shows while laying out or while writing data.
-TEST_F(UnzipTest, ReportsTheFirstFailureInArchiveOrderWhateverTheWorkers) {
+TEST_P(UnzipTest, ReportsTheFirstFailureInArchiveOrderWhateverTheWorkers) {
   struct Case {
     std::size_t corrupt;
     std::size_t hostile;
@@ -329,7 +340,7 @@ TEST_F(UnzipTest, ReportsTheFirstFailureInArchiveOrderWhateverTheWorkers) {
   }
 }
 
-TEST_F(UnzipTest, ManyWorkersGiveTheSameTreeAsOne) {
+TEST_P(UnzipTest, ManyWorkersGiveTheSameTreeAsOne) {
   ZipBuilder builder;
   for (int i = 0; i < 60; ++i) {
     builder.file("top/d" + std::to_string(i % 7) + "/f" + std::to_string(i),
@@ -351,7 +362,7 @@ TEST_F(UnzipTest, ManyWorkersGiveTheSameTreeAsOne) {
 
 // Two entries naming one path: the later one wins, as one after the other would
 // have it; the earlier one's data is still checked.
-TEST_F(UnzipTest, TheLaterOfTwoEntriesForOnePathWins) {
+TEST_P(UnzipTest, TheLaterOfTwoEntriesForOnePathWins) {
   ZipBuilder()
       .file("top/x", std::string(100000, 'e'))
       .file("top/./x", "later")
@@ -369,6 +380,11 @@ TEST_F(UnzipTest, TheLaterOfTwoEntriesForOnePathWins) {
   testing::corruptStoredContent(archive, "EARLIER-CORRUPT-CONTENT");
   EXPECT_EQ(failure(8), "Could not write file 'top/x CRC error\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(FromTheArchiveAndStaged, UnzipTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "Staged" : "FromTheArchive";
+                         });
 
 }  // namespace
 }  // namespace kovane::archive

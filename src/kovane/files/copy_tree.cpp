@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "kovane/platform/available_cores.hpp"
 #include "kovane/platform/os_error.hpp"
 #include "kovane/platform/unique_fd.hpp"
 
@@ -50,15 +50,6 @@ struct Failure {
   std::string text;
 };
 
-unsigned availableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
-    return static_cast<unsigned>(CPU_COUNT(&set));
-  }
-  return std::max(1U, std::thread::hardware_concurrency());
-}
-
 class TreeCopy {
  public:
   TreeCopy(fs::path source, fs::path target) : source_(std::move(source)), target_(std::move(target)) {}
@@ -73,7 +64,7 @@ class TreeCopy {
     if (!targetRoot_) return platform::osError("open", target_, errno);
     folders_.push_back({"", status.st_mode & 0777});
 
-    maxWorkers_ = threads == 0 ? availableCores() : threads;
+    maxWorkers_ = threads == 0 ? platform::availableCores() : threads;
     // The files are copied while the walk goes on; this thread joins in when it is done.
     walk(::dup(sourceRoot_.get()), "");
     {

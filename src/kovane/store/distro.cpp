@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include <fmt/format.h>
 
+#include "kovane/archive/staged_unpacking.hpp"
 #include "kovane/archive/unzip.hpp"
 #include "kovane/files/remove_tree.hpp"
 #include "kovane/files/temporary_folder.hpp"
@@ -64,8 +66,19 @@ EnsuredDistro EnsureDistroExists(context::Context& context, const std::string& d
   for (const std::string& name : listDistros(context)) {
     if (parseDistroVersion(name, false) == version) return {getDistrosDir(context) / name, false};
   }
-  DownloadedArchive archive{downloadDistro(context, platform::GetCurrentOs(), version)};
-  fs::path folder = unzipDistro(context, archive.path);
+  // The archive's entries are unpacked while it downloads, into a folder of
+  // their own that, like the extraction's, is a stray entry if the run is killed.
+  std::string stagingError;
+  std::optional<files::TemporaryFolder> staging =
+      files::TemporaryFolder::create(getDistrosDir(context), unpackingPrefix, stagingError);
+  std::optional<archive::StagedUnpacking> staged;
+  if (staging) staged.emplace(distroArchivePath(context, platform::GetCurrentOs(), version), staging->path());
+  DownloadedArchive archive{
+      downloadDistro(context, platform::GetCurrentOs(), version, [&](std::uint64_t size) {
+        if (staged) staged->grew(size);
+      })};
+  if (staged) staged->complete();
+  fs::path folder = unzipDistro(context, archive.path, staged ? &*staged : nullptr);
   archive.removed = true;
   if (::unlink(archive.path.c_str()) != 0 && errno != ENOENT) {
     terminal::Warn(context, platform::osError("remove", archive.path, errno),
@@ -74,7 +87,7 @@ EnsuredDistro EnsureDistroExists(context::Context& context, const std::string& d
   return {folder, true};
 }
 
-fs::path unzipDistro(context::Context& context, const fs::path& archive) {
+fs::path unzipDistro(context::Context& context, const fs::path& archive, archive::StagedUnpacking* staged) {
   context.err("Unzipping distro...");
   context.terminal.flush();  // shown while the extraction runs
   const fs::path distros = archive.parent_path();
@@ -82,7 +95,7 @@ fs::path unzipDistro(context::Context& context, const fs::path& archive) {
   auto unpacking = files::TemporaryFolder::create(distros, unpackingPrefix, error);
   if (!unpacking) terminal::Fatal(context, error, installFailure);
 
-  std::vector<std::string> names = archive::Unzip(context, archive, unpacking->path());
+  std::vector<std::string> names = archive::Unzip(context, archive, unpacking->path(), 0, staged);
   if (names.empty()) terminal::Fatal(context, "the archive holds no entries", installFailure);
   // A folder of another name would be deleted by the next listing, or not be
   // found for its version, and every later command would download it again.

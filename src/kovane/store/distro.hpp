@@ -5,6 +5,10 @@
 
 #include "kovane/context/context.hpp"
 
+namespace kovane::archive {
+class StagedUnpacking;
+}
+
 // Distributions in the distributions folder: making one present (downloaded
 // and unpacked when missing), deleting one, and the path of its Java runtime.
 namespace kovane::store {
@@ -28,7 +32,8 @@ EnsuredDistro EnsureDistroExists(context::Context& context, const std::string& d
 // long name of the archive's own version; otherwise, as on any failure of the
 // extraction, the process ends and nothing is installed. The caller holds the
 // DistrosLock.
-std::filesystem::path unzipDistro(context::Context& context, const std::filesystem::path& archive);
+std::filesystem::path unzipDistro(context::Context& context, const std::filesystem::path& archive,
+                                  archive::StagedUnpacking* staged = nullptr);
 
 // Deletes the folder of the short name's version (never through a symbolic
 // link); a failure is a warning.

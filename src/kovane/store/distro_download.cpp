@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -48,12 +51,14 @@ std::int64_t declaredLength(const http::HttpResponse& response) {
 }
 
 // The archive being written. Until it is complete it is a partial download,
-// removed when the object goes: every failure leaves no archive behind.
+// removed when the object goes: every failure leaves no archive behind. Its
+// data is written on the pipeline's thread, which cannot end the process: the
+// first failure is kept for the download to report.
 class ArchiveFile {
  public:
-  ArchiveFile(context::Context& context, fs::path path) : context_(context), path_(std::move(path)) {
+  ArchiveFile(context::Context& context, fs::path path) : path_(std::move(path)) {
     fd_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!fd_) terminal::Fatal(context_, platform::osError("open", path_, errno), saveFailure);
+    if (!fd_) terminal::Fatal(context, platform::osError("open", path_, errno), saveFailure);
   }
   ~ArchiveFile() {
     if (!complete_) ::unlink(path_.c_str());
@@ -64,25 +69,38 @@ class ArchiveFile {
   const fs::path& path() const { return path_; }
 
   void write(const char* data, std::size_t size) {
+    if (failed_) return;
     while (size > 0) {
       ssize_t written = ::write(fd_.get(), data, size);
       if (written < 0 && errno == EINTR) continue;
-      if (written < 0) terminal::Fatal(context_, platform::osError("write", path_, errno), saveFailure);
+      if (written < 0) {
+        fail(platform::osError("write", path_, errno));
+        return;
+      }
       data += written;
       size -= static_cast<std::size_t>(written);
     }
   }
+  bool failed() const { return failed_; }
+  // Why writing failed; read once the pipeline has finished.
+  const std::string& error() const { return error_; }
 
-  void close() {
-    if (fd_.close() != 0) terminal::Fatal(context_, platform::osError("close", path_, errno), saveFailure);
+  void close(context::Context& context) {
+    if (fd_.close() != 0) terminal::Fatal(context, platform::osError("close", path_, errno), saveFailure);
   }
   // The archive stays: it is handed to the caller.
   void keep() { complete_ = true; }
 
  private:
-  context::Context& context_;
+  void fail(std::string error) {
+    error_ = std::move(error);
+    failed_ = true;
+  }
+
   fs::path path_;
   platform::UniqueFd fd_;
+  std::atomic<bool> failed_{false};
+  std::string error_;
   bool complete_ = false;
 };
 
@@ -138,78 +156,96 @@ std::optional<ExpectedDigest> fetchExpectedDigest(context::Context& context, con
   return std::nullopt;
 }
 
-// Blocks of the body on their way from the network to the file, and, when the
-// download is verified, on to the digest, which a thread of its own computes
-// beside the copying so that it does not slow it. At most `blockCount` blocks
-// exist: memory stays bounded whatever the archive's size.
+// Blocks of the body on their way from the network to their consumers, the
+// file and, when the download is verified, the digest: each consumer takes
+// every block in order on a thread of its own, so that neither writing nor
+// hashing holds up the reading of the network. A block is free again once
+// every consumer is done with it; at most `blockCount` exist, so memory stays
+// bounded whatever the archive's size.
 class BlockPipeline {
  public:
-  explicit BlockPipeline(std::unique_ptr<files::Digest> digest) : digest_(std::move(digest)) {
-    for (std::size_t i = 0; i < (digest_ ? blockCount : 1); ++i) free_.emplace_back(copyBlockSize);
-    if (digest_) thread_ = std::thread([this] { hashBlocks(); });
+  using Consumer = std::function<void(const char*, std::size_t)>;
+
+  explicit BlockPipeline(std::vector<Consumer> consumers) : consumers_(std::move(consumers)) {
+    blocks_.resize(blockCount);
+    for (std::size_t i = 0; i < blockCount; ++i) {
+      blocks_[i].data.resize(copyBlockSize);
+      free_.push_back(i);
+    }
+    queues_.resize(consumers_.size());
+    for (std::size_t consumer = 0; consumer < consumers_.size(); ++consumer)
+      threads_.emplace_back([this, consumer] { consume(consumer); });
   }
-  ~BlockPipeline() { stop(); }
+  ~BlockPipeline() { finish(); }
   BlockPipeline(const BlockPipeline&) = delete;
   BlockPipeline& operator=(const BlockPipeline&) = delete;
 
-  // A block to fill, waiting while all are with the digest.
-  std::vector<char> take() {
+  // A free block to fill, waiting while all are with the consumers.
+  std::span<char> take() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return !free_.empty(); });
-    std::vector<char> block = std::move(free_.front());
+    filling_ = free_.front();
     free_.pop_front();
-    return block;
+    return blocks_[filling_].data;
   }
-  // Hands back a block holding `size` bytes written to the file.
-  void written(std::vector<char> block, std::size_t size) {
+  // Hands the block from take(), holding `size` bytes, to every consumer.
+  void filled(std::size_t size) {
     std::lock_guard lock(mutex_);
-    if (!digest_) {
-      free_.push_back(std::move(block));
-    } else {
-      pending_.push_back({std::move(block), size});
-    }
+    Block& block = blocks_[filling_];
+    block.size = size;
+    block.users = consumers_.size();
+    if (block.users == 0) free_.push_back(filling_);
+    for (auto& queue : queues_) queue.push_back(filling_);
     changed_.notify_all();
   }
-  // The digest of everything written; empty when nothing is verified.
-  std::string finish() {
-    stop();
-    return digest_ ? digest_->finish() : std::string{};
-  }
-
- private:
-  static constexpr std::size_t blockCount = 8;
-
-  void hashBlocks() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-      if (pending_.empty()) return;
-      auto [block, size] = std::move(pending_.front());
-      pending_.pop_front();
-      lock.unlock();
-      digest_->update(block.data(), size);
-      lock.lock();
-      free_.push_back(std::move(block));
-      changed_.notify_all();
-    }
-  }
-
-  void stop() {
+  // Waits until every consumer has had every block.
+  void finish() {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
     changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    for (std::thread& thread : threads_) {
+      if (thread.joinable()) thread.join();
+    }
   }
 
-  std::unique_ptr<files::Digest> digest_;
+ private:
+  static constexpr std::size_t blockCount = 8;
+
+  struct Block {
+    std::vector<char> data;
+    std::size_t size = 0;
+    std::size_t users = 0;
+  };
+
+  void consume(std::size_t consumer) {
+    std::deque<std::size_t>& queue = queues_[consumer];
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return stopping_ || !queue.empty(); });
+      if (queue.empty()) return;
+      std::size_t index = queue.front();
+      queue.pop_front();
+      lock.unlock();
+      consumers_[consumer](blocks_[index].data.data(), blocks_[index].size);
+      lock.lock();
+      if (--blocks_[index].users == 0) {
+        free_.push_back(index);
+        changed_.notify_all();
+      }
+    }
+  }
+
+  std::vector<Consumer> consumers_;
+  std::vector<Block> blocks_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::vector<char>> free_;
-  std::deque<std::pair<std::vector<char>, std::size_t>> pending_;
+  std::deque<std::size_t> free_;
+  std::vector<std::deque<std::size_t>> queues_;
+  std::size_t filling_ = 0;
   bool stopping_ = false;
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace
@@ -240,8 +276,13 @@ std::unique_ptr<terminal::ProgressBar> createProgressBar(context::Context& conte
   return bar;
 }
 
-fs::path downloadDistro(context::Context& context, std::string_view os, std::string_view version) {
-  ArchiveFile archive(context, getDistrosDir(context) / (formatDistroVersion(version, os, false) + ".zip"));
+fs::path distroArchivePath(context::Context& context, std::string_view os, std::string_view version) {
+  return getDistrosDir(context) / (formatDistroVersion(version, os, false) + ".zip");
+}
+
+fs::path downloadDistro(context::Context& context, std::string_view os, std::string_view version,
+                        const std::function<void(std::uint64_t)>& onWritten) {
+  ArchiveFile archive(context, distroArchivePath(context, os, version));
   const std::string url = distroArchiveUrl(context, os, version);
   http::HttpRequest request = artifactRequest(context, url, "Could not create request to: " + url);
   const auto limit = downloadTimeLimit(context);
@@ -264,27 +305,40 @@ fs::path downloadDistro(context::Context& context, std::string_view os, std::str
   const std::int64_t total = declaredLength(response);
   auto bar = createProgressBar(context, total);
 
-  BlockPipeline blocks(std::move(digest));
+  std::uint64_t written = 0;
+  std::vector<BlockPipeline::Consumer> consumers{[&](const char* data, std::size_t size) {
+    archive.write(data, size);
+    written += size;
+    if (onWritten && !archive.failed()) onWritten(written);
+  }};
+  if (digest)
+    consumers.emplace_back([&digest](const char* data, std::size_t size) { digest->update(data, size); });
+  BlockPipeline blocks(std::move(consumers));
   std::int64_t received = 0;
   std::string readError;
-  for (;;) {
-    std::vector<char> block = blocks.take();
+  // A failed write ends the reading: the rest would go nowhere.
+  while (!archive.failed()) {
+    std::span<char> block = blocks.take();
     std::size_t count = response.body ? response.body->read(block.data(), block.size(), readError) : 0;
     if (count == 0) break;
-    archive.write(block.data(), count);
-    blocks.written(std::move(block), count);
+    blocks.filled(count);
     received += static_cast<std::int64_t>(count);
     bar->setValue(received);
   }
   response.body.reset();
-  const std::string actual = blocks.finish();
+  blocks.finish();
+  const std::string actual = digest ? digest->finish() : std::string{};
+  if (archive.failed()) {
+    bar->finish();
+    terminal::Fatal(context, archive.error(), saveFailure);
+  }
   if (readError.empty() && total >= 0 && received != total) {
     readError = fmt::format("the body ended after {} of {} bytes", received, total);
   }
   if (total < 0 && readError.empty()) bar->setTotal(received);
   bar->finish();
   terminal::Fatal(context, readError, saveFailure);
-  archive.close();
+  archive.close(context);
   if (expected && actual != expected->hex) {
     terminal::Fatal(context,
                     fmt::format("the archive's {} digest is {}, the repository gives {}",

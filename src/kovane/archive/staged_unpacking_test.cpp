@@ -1,0 +1,126 @@
+#include "kovane/archive/staged_unpacking.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "kovane/archive/unzip.hpp"
+#include "support/fatal_text.hpp"
+#include "support/file_text.hpp"
+#include "support/temp_dir.hpp"
+#include "support/test_context.hpp"
+#include "support/zip_builder.hpp"
+
+namespace kovane::archive {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ZipBuilder;
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::size_t entriesIn(const fs::path& folder) {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+class StagedUnpackingTest : public ::testing::Test {
+ protected:
+  // Writes `bytes` to the archive piece by piece, telling `staged` of each, as a download does.
+  void download(const std::string& bytes, StagedUnpacking& staged, std::size_t piece = 4096) {
+    std::ofstream out(archive, std::ios::binary);
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+      out.write(bytes.data() + at, static_cast<std::streamsize>(std::min(piece, bytes.size() - at)));
+      out.flush();
+      staged.grew(std::min(bytes.size(), at + piece));
+    }
+  }
+
+  testing::TestContext test;
+  testing::TempDir root;
+  testing::TempDir staging;
+  fs::path source = root.path() / "source.zip";
+  fs::path archive = root.path() / "archive.zip";
+  fs::path destination = root.path() / "dest";
+};
+
+// Every file entry is unpacked while the archive arrives; the extraction then
+// only moves the staged files into place, and the tree is what the archive holds.
+TEST_F(StagedUnpackingTest, UnpacksWhileTheArchiveArrivesAndTheExtractionMovesTheFiles) {
+  std::string large;
+  for (int i = 0; large.size() < 300000; ++i) large += "line " + std::to_string(i * 7919 % 1000) + "\n";
+  ZipBuilder()
+      .folder("top")
+      .file("top/bin/run", "#!/bin/sh\n", 0755)
+      .file("top/lib/large", large)
+      .file("top/stored", "stored text", 0640, ZipBuilder::Compression::Store)
+      .file("top/empty", "")
+      .write(source);
+  StagedUnpacking staged(archive, staging.path(), 2);
+  std::thread writer([&] { download(readAll(source), staged); });
+  writer.join();
+  staged.complete();
+  EXPECT_EQ(staged.stagedCount(), 3u);  // the empty file has no data to unpack
+
+  Unzip(test.context(), archive, destination, 4, &staged);
+  EXPECT_EQ(testing::readText(destination / "top/lib/large"), large);
+  EXPECT_EQ(testing::readText(destination / "top/stored"), "stored text");
+  EXPECT_EQ(fs::status(destination / "top/bin/run").permissions() & fs::perms::owner_exec,
+            fs::perms::owner_exec);
+  EXPECT_EQ(entriesIn(staging.path()), 0u);  // all moved, none unpacked twice
+}
+
+// A directory whose record disagrees with the local header the data was
+// staged from is believed, as libzip believes it: the staged copy is not used.
+TEST_F(StagedUnpackingTest, AStagedCopyIsNotUsedForAnEntryTheDirectoryDescribesOtherwise) {
+  ZipBuilder().file("top/a", "alpha").file("top/b", "beta").write(source);
+  std::string bytes = readAll(source);
+  std::size_t central = bytes.find("PK\x01\x02");
+  ASSERT_NE(central, std::string::npos);
+  bytes[central + 16] = static_cast<char>(bytes[central + 16] ^ 1);  // entry a's CRC-32 in the directory
+  StagedUnpacking staged(archive, staging.path(), 1);
+  download(bytes, staged);
+  staged.complete();
+  EXPECT_EQ(staged.stagedCount(), 2u);
+  EXPECT_EQ(testing::fatalText([&] { Unzip(test.context(), archive, destination, 1, &staged); }),
+            "Could not write file 'top/a CRC error\n");
+}
+
+// Corrupt data, an archive cut short, and an extraction abandoned halfway:
+// what cannot be staged is not, and nothing waits for bytes that never come.
+TEST_F(StagedUnpackingTest, WhatCannotBeUnpackedIsNotStaged) {
+  ZipBuilder()
+      .file("good", "fine")
+      .file("bad", "CORRUPT-THIS-STORED-CONTENT", 0644, ZipBuilder::Compression::Store)
+      .write(source);
+  testing::corruptStoredContent(source, "CORRUPT-THIS-STORED-CONTENT");
+  const std::string bytes = readAll(source);
+  {
+    StagedUnpacking staged(archive, staging.path(), 2);
+    download(bytes, staged);
+    staged.complete();
+    EXPECT_EQ(staged.stagedCount(), 1u);
+    EXPECT_EQ(entriesIn(staging.path()), 1u);  // the corrupt entry's file was removed
+  }
+  for (const fs::path& leftover : fs::directory_iterator(staging.path())) fs::remove(leftover);
+  {
+    StagedUnpacking staged(archive, staging.path(), 2);
+    download(bytes.substr(0, 31), staged);  // the first entry's data never arrives
+    staged.complete();
+    EXPECT_EQ(staged.stagedCount(), 0u);
+  }
+  auto start = std::chrono::steady_clock::now();
+  {
+    StagedUnpacking staged(archive, staging.path(), 2);
+    download(bytes.substr(0, 31), staged);
+  }  // neither completed nor whole: the threads stop with the object
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+}  // namespace
+}  // namespace kovane::archive
