@@ -81,9 +81,8 @@ void RawHttpServer::answer(int fd) {
       return;
     }
   }
-  std::string head =
-      "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(declared_) +
-      "\r\n\r\n";
+  std::string head = "HTTP/1.1 200 OK\r\nContent-Type: " + contentType_ +
+                     "\r\nContent-Length: " + std::to_string(declared_) + "\r\n\r\n";
   switch (behaviour_) {
     case Behaviour::Hang:
       break;

@@ -32,6 +32,8 @@ class RawHttpServer {
   int connections() const { return connections_; }
   // Requests whose path ends with `suffix` get a plain 404 instead (set before the first request).
   void answerNotFound(std::string suffix) { notFoundSuffixes_.push_back(std::move(suffix)); }
+  // The Content-Type of the answers, application/json unless set (before the first request).
+  void setContentType(std::string type) { contentType_ = std::move(type); }
 
  private:
   void serve();
@@ -41,6 +43,7 @@ class RawHttpServer {
   std::string body_;
   std::size_t declared_;
   std::vector<std::string> notFoundSuffixes_;
+  std::string contentType_ = "application/json";
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
