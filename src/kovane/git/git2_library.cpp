@@ -1,5 +1,6 @@
 #include "kovane/git/git2_library.hpp"
 
+#include "kovane/git/socket_stream.hpp"
 #include "kovane/library_names.hpp"
 #include "kovane/platform/shared_library.hpp"
 
@@ -42,7 +43,8 @@ struct LoadedGit2 {
         library.resolve(f.objectFree, "git_object_free") &&
         library.resolve(f.checkoutOptionsInit, "git_checkout_options_init") &&
         library.resolve(f.checkoutTree, "git_checkout_tree") &&
-        library.resolve(f.credentialUserpassPlaintextNew, "git_credential_userpass_plaintext_new");
+        library.resolve(f.credentialUserpassPlaintextNew, "git_credential_userpass_plaintext_new") &&
+        library.resolve(f.streamRegister, "git_stream_register");
     if (!resolved) {
       error = library.error();
       return;
@@ -51,6 +53,7 @@ struct LoadedGit2 {
       error = "git_libgit2_init failed: " + functions.lastError();
       return;
     }
+    if (error = registerSocketStream(functions); !error.empty()) return;
     ready = true;
   }
   // The library stays initialised until the process ends: repositories may

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <git2.h>
+#include <git2/sys/stream.h>
 
 #include <string>
 
 namespace kovane::git {
 
 // The libgit2 functions the tool clones and checks out with, resolved from the
-// shared library and initialised (git_libgit2_init) when a repository is first
-// cloned: commands that clone nothing never load it.
+// shared library and initialised (git_libgit2_init, then the socket stream
+// registered) when a repository is first cloned: commands that clone nothing
+// never load it.
 struct Git2Library {
   decltype(&git_libgit2_opts) opts = nullptr;
   decltype(&git_error_last) errorLast = nullptr;
@@ -34,6 +36,7 @@ struct Git2Library {
   decltype(&git_checkout_options_init) checkoutOptionsInit = nullptr;
   decltype(&git_checkout_tree) checkoutTree = nullptr;
   decltype(&git_credential_userpass_plaintext_new) credentialUserpassPlaintextNew = nullptr;
+  decltype(&git_stream_register) streamRegister = nullptr;
 
   // The process's library, loaded and initialised on the first call (safe from
   // any thread); nullptr with `error` set when it cannot be loaded.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,6 +22,10 @@ struct TransferOptions {
   // none when empty.
   std::optional<http::BasicAuth> credentials{};
   ProgressSink progress{};
+  // The longest the remote may stay silent, while connecting or in the middle
+  // of the transfer, before the transfer fails: a limit of silence, so a big
+  // clone that keeps receiving is never cut.
+  std::chrono::milliseconds stallLimit = std::chrono::minutes(1);
 };
 
 // A repository on disk, with a work tree. Operations return their error text,

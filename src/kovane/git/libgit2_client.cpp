@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "kovane/git/git2_library.hpp"
+#include "kovane/git/socket_stream.hpp"
 #include "kovane/http/certificate_locations.hpp"
 
 namespace kovane::git {
@@ -48,6 +49,13 @@ void setUpTransfer(git_fetch_options& fetch, TransferState& state) {
   fetch.proxy_opts.type = GIT_PROXY_AUTO;
 }
 
+// Why a clone or fetch failed: the time-out that ended it, if one did, says it
+// better than the TLS stream's text above it.
+std::string transferError(const Git2Library& git) {
+  std::string timeOut = transferTimeOut();
+  return timeOut.empty() ? git.lastError() : timeOut;
+}
+
 bool isFullCommitId(std::string_view id) {
   return id.size() == GIT_OID_HEXSZ && std::all_of(id.begin(), id.end(), [](char c) {
            return std::isxdigit(static_cast<unsigned char>(c));
@@ -73,7 +81,8 @@ class LibGit2Repository : public GitRepository {
     git_.fetchOptionsInit(&fetchOptions, GIT_FETCH_OPTIONS_VERSION);
     TransferState state{git_, options};
     setUpTransfer(fetchOptions, state);
-    if (git_.remoteFetch(remote.get(), &list, &fetchOptions, nullptr) < 0) return git_.lastError();
+    beginTransfer(options.stallLimit);
+    if (git_.remoteFetch(remote.get(), &list, &fetchOptions, nullptr) < 0) return transferError(git_);
     return {};
   }
 
@@ -170,8 +179,9 @@ CloneResult LibGit2Client::clone(const std::string& url, const std::filesystem::
   setUpTransfer(cloneOptions.fetch_opts, state);
 
   git_repository* repository = nullptr;
+  beginTransfer(options.stallLimit);
   if (git->clone(&repository, url.c_str(), folder.c_str(), &cloneOptions) < 0)
-    return CloneResult{nullptr, git->lastError()};
+    return CloneResult{nullptr, transferError(*git)};
   return CloneResult{std::make_unique<LibGit2Repository>(*git, repository), {}};
 }
 

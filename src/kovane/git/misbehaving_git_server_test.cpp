@@ -1,17 +1,37 @@
-// A git server over HTTP that drops the connection or sends a body shorter or
-// longer than it declares: the clone fails with an error text instead of
-// hanging or crashing, and leaves no work tree.
+// A git server that drops the connection, sends a body shorter or longer than
+// it declares, or falls silent (before it answers, in its body, in the TLS
+// handshake, or before the connection is made): the clone fails with an error
+// text instead of hanging or crashing, and leaves no work tree. A slow server
+// that keeps sending is waited for.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "fakes/git_http_server.hpp"
 #include "kovane/git/libgit2_client.hpp"
+#include "kovane/platform/unique_fd.hpp"
+#include "support/git_repository_builder.hpp"
 #include "support/raw_http_server.hpp"
+#include "support/slow_relay.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_certificates.hpp"
 #include "support/test_context.hpp"
 
 namespace kovane::git {
 namespace {
 
 using Behaviour = testing::RawHttpServer::Behaviour;
+using std::chrono::milliseconds;
+
+constexpr milliseconds stallLimit{400};
+// What a failing clone may take beyond its limit, sanitizer builds included.
+constexpr milliseconds margin{3000};
 
 TEST(MisbehavingGitServer, EachBreakageFailsTheCloneWithAnError) {
   struct Case {
@@ -34,6 +54,128 @@ TEST(MisbehavingGitServer, EachBreakageFailsTheCloneWithAnError) {
     EXPECT_NE(result.error, "") << c.declared;
     EXPECT_GE(server.connections(), 1);
   }
+}
+
+// Clones `url` with the short limit: the clone fails with `error`, after the
+// limit and not much later, and leaves no repository.
+void expectCloneTimesOut(const std::string& url, const std::string& error) {
+  testing::FakeEnvironment environment;
+  LibGit2Client client{environment};
+  testing::TempDir folder;
+  TransferOptions options;
+  options.stallLimit = stallLimit;
+  const auto start = std::chrono::steady_clock::now();
+  CloneResult result = client.clone(url, folder.path() / "clone", options);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(result.ok()) << url;
+  EXPECT_EQ(result.error, error) << url;
+  EXPECT_GE(elapsed, stallLimit) << url;
+  EXPECT_LT(elapsed, stallLimit + margin) << url;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "clone" / ".git")) << url;
+}
+
+TEST(MisbehavingGitServer, AServerThatFallsSilentFailsTheCloneOnceTheLimitHasPassed) {
+  struct Case {
+    Behaviour behaviour;
+    std::string scheme;
+  };
+  // Over https the silence comes in the TLS handshake, which libgit2's TLS
+  // stream carries on the stream it was given: its own socket stream would wait there for ever.
+  const Case cases[] = {
+      {Behaviour::Hang, "http"},
+      {Behaviour::HangInBody, "http"},
+      {Behaviour::Hang, "https"},
+  };
+  for (const Case& c : cases) {
+    testing::RawHttpServer server(c.behaviour, "001e# service=git-upload-pack\n", 400);
+    server.setContentType("application/x-git-upload-pack-advertisement");
+    const std::string place = "127.0.0.1:" + std::to_string(server.port());
+    expectCloneTimesOut(c.scheme + "://" + place + "/starter.git",
+                        "timed out: the git server at " + place + " sent nothing for 400 milliseconds");
+  }
+}
+
+sockaddr_in loopback(int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  return address;
+}
+
+// A listener on a free port of 127.0.0.1 that accepts only what the test does.
+struct Listener {
+  explicit Listener(int backlog) {
+    sockaddr_in address = loopback(0);
+    socklen_t length = sizeof address;
+    if (!socket || ::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(socket.get(), backlog) != 0 ||
+        ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      throw std::runtime_error("cannot listen on 127.0.0.1");
+    port = ntohs(address.sin_port);
+  }
+
+  platform::UniqueFd socket{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+  int port = 0;
+};
+
+TEST(MisbehavingGitServer, AConnectionNeverMadeFailsTheCloneOnceTheLimitHasPassed) {
+  // Its queue filled by one connection that is never accepted, the listener
+  // gets no further connection completed.
+  Listener full(0);
+  platform::UniqueFd waiting{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+  const sockaddr_in address = loopback(full.port);
+  ASSERT_EQ(::connect(waiting.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const std::string place = "127.0.0.1:" + std::to_string(full.port);
+  expectCloneTimesOut("http://" + place + "/starter.git",
+                      "timed out: could not connect to " + place + " within 400 milliseconds");
+}
+
+TEST(MisbehavingGitServer, ASlowServerThatKeepsSendingIsWaitedForPastTheLimit) {
+  testing::StarterRepository starter;
+  testing::TestCertificates certificates;
+  testing::GitHttpServer server{starter.builder.bare().parent_path(), certificates};
+  // Each pause is well within the limit, leaving the server time to answer;
+  // all of them together are not.
+  const milliseconds limit{1000};
+  testing::SlowRelay relay(server.port(), limit / 4);
+  testing::FakeEnvironment environment;
+  environment.set("SSL_CERT_FILE", certificates.authorityFile().string());
+  LibGit2Client client{environment};
+  testing::TempDir folder;
+  TransferOptions options;
+  options.stallLimit = limit;
+  const auto start = std::chrono::steady_clock::now();
+  CloneResult result = client.clone("https://127.0.0.1:" + std::to_string(relay.port()) + "/starter.git",
+                                    folder.path() / "clone", options);
+  ASSERT_TRUE(result.ok()) << result.error;
+  EXPECT_GT(std::chrono::steady_clock::now() - start, limit);
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "clone" / "src" / "version.txt"));
+}
+
+// libgit2's SSH transport hands libssh2 the descriptor it finds in the
+// standard stream: the SSH greeting must reach the server on the connection
+// the stream made.
+TEST(MisbehavingGitServer, AnSshCloneTalksOverTheConnectionTheStreamMade) {
+  Listener listener(1);
+  // Reads the client's first line, then hangs up.
+  std::string greeting;
+  std::thread server([&] {
+    pollfd incoming{listener.socket.get(), POLLIN, 0};
+    if (::poll(&incoming, 1, 10000) != 1) return;
+    platform::UniqueFd connection{::accept4(listener.socket.get(), nullptr, nullptr, SOCK_CLOEXEC)};
+    char c = 0;
+    while (connection && ::recv(connection.get(), &c, 1, 0) == 1 && c != '\n') greeting += c;
+  });
+  testing::FakeEnvironment environment;
+  LibGit2Client client{environment};
+  testing::TempDir folder;
+  CloneResult result = client.clone("ssh://git@127.0.0.1:" + std::to_string(listener.port) + "/starter.git",
+                                    folder.path() / "clone", {});
+  server.join();
+  EXPECT_FALSE(result.ok());
+  EXPECT_NE(result.error, "");
+  EXPECT_TRUE(greeting.starts_with("SSH-2.0-")) << greeting;
 }
 
 }  // namespace
