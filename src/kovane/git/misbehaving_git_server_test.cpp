@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -93,6 +95,36 @@ TEST(MisbehavingGitServer, AServerThatFallsSilentFailsTheCloneOnceTheLimitHasPas
     expectCloneTimesOut(c.scheme + "://" + place + "/starter.git",
                         "timed out: the git server at " + place + " sent nothing for 400 milliseconds");
   }
+}
+
+// A variable of the process set (or removed) for the scope: libgit2 reads the
+// proxy variables itself.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value != nullptr ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~ScopedVariable() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(MisbehavingGitServer, AProxyThatFallsSilentFailsTheCloneOnceTheLimitHasPassed) {
+  testing::RawHttpServer proxy(Behaviour::Hang);
+  const std::string place = "127.0.0.1:" + std::to_string(proxy.port());
+  ScopedVariable lower("https_proxy", ("http://" + place).c_str());
+  ScopedVariable upper("HTTPS_PROXY", nullptr);
+  ScopedVariable noProxy("no_proxy", nullptr);
+  ScopedVariable noProxyUpper("NO_PROXY", nullptr);
+  // The server is never reached: the proxy takes the CONNECT request and says nothing.
+  expectCloneTimesOut("https://127.0.0.1:9/starter.git",
+                      "timed out: the git server at " + place + " sent nothing for 400 milliseconds");
+  EXPECT_EQ(proxy.connections(), 1);
 }
 
 sockaddr_in loopback(int port) {
