@@ -125,15 +125,17 @@ std::optional<std::string> digestOf(std::string_view text, files::DigestAlgorith
 // The checksum served beside the archive: its URL followed by ".sha256", else
 // ".sha1". Neither there (404): none, and the download goes unverified. Any
 // other answer ends the process, so that a failing repository never turns
-// verification off unnoticed.
+// verification off unnoticed. Its requests have the download's limit: a
+// repository slow enough for the user to raise or lift the limit is slow for
+// them too, and a shorter limit the user set holds for the whole download.
 std::optional<ExpectedDigest> fetchExpectedDigest(context::Context& context, const std::string& url,
-                                                  std::string_view version) {
+                                                  std::string_view version, std::chrono::milliseconds limit) {
   for (auto [suffix, algorithm] : {std::pair{".sha256", files::DigestAlgorithm::Sha256},
                                    std::pair{".sha1", files::DigestAlgorithm::Sha1}}) {
     const std::string checksumUrl = url + suffix;
     http::HttpRequest request =
         artifactRequest(context, checksumUrl, "Could not create request to: " + checksumUrl);
-    http::HttpResult result = remote::SendRequestCustom(context, request, "", remote::defaultRequestLimit);
+    http::HttpResult result = remote::SendRequestCustom(context, request, "", limit);
     std::string body;
     std::string failure = result.ok() ? std::string{} : (result.error.empty() ? "no answer" : result.error);
     if (result.ok()) {
@@ -286,7 +288,7 @@ fs::path downloadDistro(context::Context& context, std::string_view os, std::str
   const std::string url = distroArchiveUrl(context, os, version);
   http::HttpRequest request = artifactRequest(context, url, "Could not create request to: " + url);
   const auto limit = downloadTimeLimit(context);
-  const std::optional<ExpectedDigest> expected = fetchExpectedDigest(context, url, version);
+  const std::optional<ExpectedDigest> expected = fetchExpectedDigest(context, url, version, limit);
   std::unique_ptr<files::Digest> digest;
   if (expected) {
     std::string error;

@@ -16,8 +16,9 @@ namespace kovane::store {
 
 inline constexpr std::chrono::milliseconds defaultDownloadLimit = std::chrono::minutes(5);
 
-// The limit on a whole download: KOVANE_CLI_DOWNLOAD_TIMEOUT in seconds (0: no
-// limit), else five minutes. A value that is no whole number ends the process.
+// The limit on each request of a download, the checksum's and the archive's:
+// KOVANE_CLI_DOWNLOAD_TIMEOUT in seconds (0: no limit), else five minutes. A
+// value that is no whole number ends the process.
 std::chrono::milliseconds downloadTimeLimit(context::Context& context);
 
 // The archive's address in the repository.

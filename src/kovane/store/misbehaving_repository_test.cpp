@@ -1,7 +1,7 @@
 // An artifact repository that hangs, drops the connection, or sends a body
 // shorter or longer than it declares: the download ends the process with
-// status 1 and a message within its time limit, and leaves no archive or
-// distribution behind.
+// status 1 and a message within its time limit (the checksum's request too),
+// and leaves no archive or distribution behind.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,7 +24,8 @@ TEST(MisbehavingRepository, EachBreakageEndsTheDownloadWithStatusOneWithinItsLim
     Behaviour behaviour;
     std::string body;
     std::size_t declared;
-    std::string message;  // the start of the error text
+    std::string message;          // the start of the error text
+    bool checksumBroken = false;  // the checksum's request meets the breakage, else there is none
   };
   const Case cases[] = {
       {Behaviour::Hang, "", 0, "Could not load distro '7.0.0' from remote server: "},
@@ -32,12 +33,14 @@ TEST(MisbehavingRepository, EachBreakageEndsTheDownloadWithStatusOneWithinItsLim
       {Behaviour::Short, "PK\x03\x04 only the start", 4000, "Could not save distro: "},
       {Behaviour::HangInBody, "PK\x03\x04 only the start", 4000, "Could not save distro: "},
       {Behaviour::Long, "PK\x03\x04 more than declared", 6, "Could not open zip file: "},
+      {Behaviour::Hang, "", 0, "Could not load distro '7.0.0' checksum from remote server: ", true},
   };
   for (const Case& c : cases) {
     testing::RawHttpServer server(c.behaviour, c.body, c.declared);
-    // No checksum files: the archive's own request meets the breakage.
-    server.answerNotFound(".sha256");
-    server.answerNotFound(".sha1");
+    if (!c.checksumBroken) {
+      server.answerNotFound(".sha256");
+      server.answerNotFound(".sha1");
+    }
     testing::TestContext test;
     test.environment.set("KOVANE_CLI_ARTIFACTS_URL", server.url());
     test.environment.set("KOVANE_CLI_DOWNLOAD_TIMEOUT", "1");
