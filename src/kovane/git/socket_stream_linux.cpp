@@ -1,6 +1,8 @@
 #include <fmt/format.h>
 #include <git2/sys/stream.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -115,6 +117,11 @@ int connectStream(git_stream* stream) noexcept {
       lastError = errno;
       continue;
     }
+    // libgit2 sends a request's headers and body, and TLS its handshake
+    // records, in separate small writes: with Nagle's algorithm each later one
+    // waits for the server's delayed acknowledgement, some 40 ms a time.
+    const int noDelay = 1;
+    ::setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     // Interrupted, the connection goes on being made, as one in progress does.
     if (::connect(socket.get(), address->ai_addr, address->ai_addrlen) != 0) {
       if (errno != EINPROGRESS && errno != EINTR) {
