@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+#include "support/loopback.hpp"
+
 namespace kovane::testing {
 namespace {
 
@@ -38,18 +40,7 @@ std::string readHeaders(int fd) {
 
 RawHttpServer::RawHttpServer(Behaviour behaviour, std::string body, std::size_t declared)
     : behaviour_(behaviour), body_(std::move(body)), declared_(declared) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener_, 16) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (listener_ >= 0) ::close(listener_);
-    throw std::runtime_error("cannot listen on 127.0.0.1");
-  }
-  port_ = ntohs(address.sin_port);
+  listener_ = listenOnLoopback(16, port_);
   thread_ = std::thread([this] { serve(); });
 }
 

@@ -8,16 +8,10 @@
 
 #include <stdexcept>
 
+#include "support/loopback.hpp"
+
 namespace kovane::testing {
 namespace {
-
-sockaddr_in loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  return address;
-}
 
 // Waits for the socket to be readable, looking up every 50 ms whether to stop.
 bool readable(int fd, const std::atomic<bool>& stopping) {
@@ -32,16 +26,7 @@ bool readable(int fd, const std::atomic<bool>& stopping) {
 
 SlowRelay::SlowRelay(int targetPort, std::chrono::milliseconds pause)
     : targetPort_(targetPort), pause_(pause) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = loopback(0);
-  socklen_t length = sizeof address;
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener_, 16) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (listener_ >= 0) ::close(listener_);
-    throw std::runtime_error("cannot listen on 127.0.0.1");
-  }
-  port_ = ntohs(address.sin_port);
+  listener_ = listenOnLoopback(16, port_);
   thread_ = std::thread([this] { serve(); });
 }
 
@@ -58,7 +43,7 @@ void SlowRelay::serve() {
     int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
     int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in target = loopback(targetPort_);
+    sockaddr_in target = loopbackAddress(targetPort_);
     std::lock_guard lock(mutex_);
     open_.push_back(client);
     open_.push_back(server);

@@ -22,6 +22,7 @@
 #include "kovane/git/libgit2_client.hpp"
 #include "kovane/platform/unique_fd.hpp"
 #include "support/git_repository_builder.hpp"
+#include "support/loopback.hpp"
 #include "support/raw_http_server.hpp"
 #include "support/slow_relay.hpp"
 #include "support/temp_dir.hpp"
@@ -130,28 +131,12 @@ TEST(MisbehavingGitServer, AProxyThatFallsSilentFailsTheCloneOnceTheLimitHasPass
   EXPECT_EQ(proxy.connections(), 1);
 }
 
-sockaddr_in loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  return address;
-}
-
 // A listener on a free port of 127.0.0.1 that accepts only what the test does.
 struct Listener {
-  explicit Listener(int backlog) {
-    sockaddr_in address = loopback(0);
-    socklen_t length = sizeof address;
-    if (!socket || ::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(socket.get(), backlog) != 0 ||
-        ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      throw std::runtime_error("cannot listen on 127.0.0.1");
-    port = ntohs(address.sin_port);
-  }
+  explicit Listener(int backlog) : socket(testing::listenOnLoopback(backlog, port)) {}
 
-  platform::UniqueFd socket{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
   int port = 0;
+  platform::UniqueFd socket;
 };
 
 TEST(MisbehavingGitServer, AConnectionNeverMadeFailsTheCloneOnceTheLimitHasPassed) {
@@ -159,7 +144,7 @@ TEST(MisbehavingGitServer, AConnectionNeverMadeFailsTheCloneOnceTheLimitHasPasse
   // gets no further connection completed.
   Listener full(0);
   platform::UniqueFd waiting{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-  const sockaddr_in address = loopback(full.port);
+  const sockaddr_in address = testing::loopbackAddress(full.port);
   ASSERT_EQ(::connect(waiting.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   const std::string place = "127.0.0.1:" + std::to_string(full.port);
   expectCloneTimesOut("http://" + place + "/starter.git",
