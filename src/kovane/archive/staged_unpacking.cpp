@@ -16,8 +16,9 @@ namespace {
 
 constexpr std::size_t chunkSize = 128 * 1024;
 constexpr std::size_t localHeaderSize = 30;
-// The download's reading, writing and hashing keep three cores busy.
-constexpr unsigned coresOfTheDownload = 3;
+// One worker a core: the unpacking left when the download ends is theirs
+// alone, and with fewer a machine of few cores would unpack slower than
+// without staging (two cores: one worker made `sandbox create` a third slower).
 constexpr unsigned mostWorkers = 12;
 
 bool sameData(const EntryRecord& a, const EntryRecord& b) {
@@ -64,10 +65,7 @@ StagedUnpacking::StagedUnpacking(std::filesystem::path archive, const std::files
   folder_.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   std::string error;
   if (!folder_ || loadZlibLibrary(error) == nullptr) return;  // nothing is staged
-  if (workers == 0) {
-    unsigned cores = platform::availableCores();
-    workers = cores <= coresOfTheDownload ? 1 : std::min(cores - coresOfTheDownload, mostWorkers);
-  }
+  if (workers == 0) workers = std::min(platform::availableCores(), mostWorkers);
   scanner_ = std::thread([this] { scan(); });
   for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
 }

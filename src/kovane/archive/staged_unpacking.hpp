@@ -37,7 +37,7 @@ class StagedUnpacking {
  public:
   // Stages the archive at `archive` into `folder`, an empty folder of the
   // caller's on the file system of the extraction's destination, with
-  // `workers` threads (0: one per available core, less those the download uses).
+  // `workers` threads (0: one per available core, at most 12).
   StagedUnpacking(std::filesystem::path archive, const std::filesystem::path& folder, unsigned workers = 0);
   // Stops the threads; the staged files stay for the folder's owner to remove.
   ~StagedUnpacking();
