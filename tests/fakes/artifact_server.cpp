@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "fakes/fake_distribution.hpp"
+#include "fakes/loopback_http.hpp"
 #include "support/test_certificates.hpp"
 
 namespace kovane::testing {
@@ -139,19 +140,8 @@ ArtifactServer::ArtifactServer(int port) : state_(std::make_shared<State>()) {
   state_->server.Get(R"(.*)", [state = state_.get()](const httplib::Request& in, httplib::Response& out) {
     state->handle(in, out);
   });
-  // Without the library's SO_REUSEPORT, so that a second server cannot share a fixed port.
-  state_->server.set_socket_options([](socket_t socket) {
-    int yes = 1;
-    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  if (port == 0) {
-    port_ = state_->server.bind_to_any_port("127.0.0.1");
-  } else if (state_->server.bind_to_port("127.0.0.1", port)) {
-    port_ = port;
-  }
-  if (port_ <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
-  state_->thread = std::thread([state = state_] { state->server.listen_after_bind(); });
-  while (!state_->server.is_running()) std::this_thread::yield();
+  port_ = bindToLoopback(state_->server, port);
+  state_->thread = serveInBackground(state_->server);
 }
 
 ArtifactServer::~ArtifactServer() {

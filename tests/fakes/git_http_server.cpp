@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "fakes/loopback_http.hpp"
 #include "fakes/management_server.hpp"
 #include "support/binary_runner.hpp"
 #include "support/test_certificates.hpp"
@@ -122,14 +123,8 @@ GitHttpServer::GitHttpServer(std::filesystem::path root, const TestCertificates&
   };
   state_->server->Get(".*", handler);
   state_->server->Post(".*", handler);
-  if (port == 0) {
-    port_ = state_->server->bind_to_any_port("127.0.0.1");
-  } else if (state_->server->bind_to_port("127.0.0.1", port)) {
-    port_ = port;
-  }
-  if (port_ <= 0) throw std::runtime_error("cannot bind the git HTTPS server");
-  state_->thread = std::thread([server = state_->server.get()] { server->listen_after_bind(); });
-  while (!state_->server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  port_ = bindToLoopback(*state_->server, port);
+  state_->thread = serveInBackground(*state_->server);
 }
 
 GitHttpServer::~GitHttpServer() {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "fakes/loopback_http.hpp"
 #include "kovane/remote/timestamp.hpp"
 
 namespace kovane::testing {
@@ -199,19 +200,8 @@ ManagementServer::ManagementServer(int port) : state_(std::make_shared<State>())
     state_->server.Delete(pattern, handle);
     state_->server.Patch(pattern, handle);
   }
-  // Without the library's SO_REUSEPORT, so that a second server cannot share a fixed port.
-  state_->server.set_socket_options([](socket_t socket) {
-    int yes = 1;
-    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  if (port == 0) {
-    port_ = state_->server.bind_to_any_port("127.0.0.1");
-  } else if (state_->server.bind_to_port("127.0.0.1", port)) {
-    port_ = port;
-  }
-  if (port_ <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
-  state_->thread = std::thread([state = state_] { state->server.listen_after_bind(); });
-  while (!state_->server.is_running()) std::this_thread::yield();
+  port_ = bindToLoopback(state_->server, port);
+  state_->thread = serveInBackground(state_->server);
 }
 
 ManagementServer::~ManagementServer() {

@@ -1,0 +1,31 @@
+#include "fakes/loopback_http.hpp"
+
+#include <sys/socket.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace kovane::testing {
+
+int bindToLoopback(httplib::Server& server, int port) {
+  server.set_socket_options([](socket_t socket) {
+    int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  int bound = 0;
+  if (port == 0) {
+    bound = server.bind_to_any_port("127.0.0.1");
+  } else if (server.bind_to_port("127.0.0.1", port)) {
+    bound = port;
+  }
+  if (bound <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
+  return bound;
+}
+
+std::thread serveInBackground(httplib::Server& server) {
+  std::thread thread([&server] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::yield();
+  return thread;
+}
+
+}  // namespace kovane::testing
