@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   test.environment.set("KOVANE_CLI_REMOTE_URL", "http://127.0.0.1:9");
   kovane::context::Context& context = test.context();
   try {
-    kovane::cli::Command application = kovane::cli::buildApplication(context);
+    kovane::command::Command application = kovane::cli::buildApplication(context);
     kovane::cli::dispatch(context, application, arguments.argc(), arguments.argv());
   } catch (const kovane::platform::ProcessExit&) {
   } catch (const kovane::cli::UsageError&) {

@@ -59,7 +59,7 @@ void writeText(const fs::path& path, const std::string& text) {
   if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
-void writeAll(const kovane::cli::Command& application, const fs::path& source, const fs::path& output) {
+void writeAll(const kovane::command::Command& application, const fs::path& source, const fs::path& output) {
   using namespace kovane::packaging;
   std::string readme = readText(source / "README.md");
   ManPageSources sources{.description = markdownSection(readme, "Kovane CLI"),

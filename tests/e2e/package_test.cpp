@@ -113,9 +113,9 @@ TEST_F(DebianPackage, ManualPageShowsEveryCommandAndFlagWithoutRoffWarnings) {
   // Every command as the help lists it, each with its aliases and flags within its entry; the hidden
   // ones, which no help lists, left out.
   TestContext test;
-  cli::Command application = cli::buildApplication(test.context());
-  for (const cli::Command& group : application.subcommands) {
-    for (const cli::Command& leaf : group.subcommands) {
+  command::Command application = cli::buildApplication(test.context());
+  for (const command::Command& group : application.subcommands) {
+    for (const command::Command& leaf : group.subcommands) {
       std::string fullName = "kovane " + group.name + " " + leaf.name;
       std::string usage = cli::commandUsageLine(leaf, fullName);
       std::size_t start = text.find("       " + usage + "\n");
@@ -131,7 +131,7 @@ TEST_F(DebianPackage, ManualPageShowsEveryCommandAndFlagWithoutRoffWarnings) {
           aliases += (i > 0 ? ", " : "") + leaf.aliases[i];
         EXPECT_NE(entry.find(aliases + ".\n"), std::string::npos) << fullName << ": " << aliases;
       }
-      for (const cli::Flag& flag : leaf.flags) {
+      for (const command::Flag& flag : leaf.flags) {
         EXPECT_EQ(showsEntry(entry, cli::flagEntryName(flag)), !flag.hidden) << fullName << " " << flag.names;
       }
     }

@@ -2,15 +2,19 @@
 
 namespace kovane::cli {
 
-Command helpCommand() {
+command::Command helpCommand() {
   return {.name = "help",
           .aliases = {"h"},
           .usage = "Shows a list of commands or help for one command",
           .argsUsage = "[command]"};
 }
 
-Flag helpFlag() { return {.names = "help, h", .usage = "show help", .kind = Flag::Kind::Bool}; }
+command::Flag helpFlag() {
+  return {.names = "help, h", .usage = "show help", .kind = command::Flag::Kind::Bool};
+}
 
-Flag versionFlag() { return {.names = "version, v", .usage = "print the version", .kind = Flag::Kind::Bool}; }
+command::Flag versionFlag() {
+  return {.names = "version, v", .usage = "print the version", .kind = command::Flag::Kind::Bool};
+}
 
 }  // namespace kovane::cli

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 
 namespace kovane::cli {
 
 // What the command-line machinery adds to every level of the tree.
-Command helpCommand();
-Flag helpFlag();
-Flag versionFlag();
+command::Command helpCommand();
+command::Flag helpFlag();
+command::Flag versionFlag();
 
 // The word that, as the very last word of a command line, asks for completions.
 inline constexpr std::string_view completionWord = "--generate-bash-completion";

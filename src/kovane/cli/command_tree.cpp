@@ -14,7 +14,7 @@
 
 namespace kovane::cli {
 
-Command buildApplication(context::Context& context) {
+command::Command buildApplication(context::Context& context) {
   return {
       .usage = std::string(applicationUsage),
       .subcommands =

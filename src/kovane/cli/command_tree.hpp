@@ -1,12 +1,12 @@
 #pragma once
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::cli {
 
 // The top level of the program: every command group in the order it is listed.
 // Assembling the sandbox group also makes sure the store's folders exist.
-Command buildApplication(context::Context& context);
+command::Command buildApplication(context::Context& context);
 
 }  // namespace kovane::cli

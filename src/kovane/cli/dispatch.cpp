@@ -16,7 +16,7 @@ using Words = std::vector<CommandLineWord>;
   throw platform::ProcessExit(3, "No help topic for '" + std::string(name) + "'\n");
 }
 
-std::vector<Flag> withHelpFlag(std::vector<Flag> flags) {
+std::vector<command::Flag> withHelpFlag(std::vector<command::Flag> flags) {
   flags.push_back(helpFlag());
   return flags;
 }
@@ -25,9 +25,9 @@ std::vector<Flag> withHelpFlag(std::vector<Flag> flags) {
 // every level's command list, though only the top level's help lists it.
 class Level {
  public:
-  Level(context::Context& context, const Command& command, std::string fullName, bool topLevel)
+  Level(context::Context& context, const command::Command& command, std::string fullName, bool topLevel)
       : context_(context), command_(command), fullName_(std::move(fullName)), topLevel_(topLevel) {
-    for (const Command& subcommand : command.subcommands) commands_.push_back(&subcommand);
+    for (const command::Command& subcommand : command.subcommands) commands_.push_back(&subcommand);
     commands_.push_back(&help_);
   }
   // commands_ points into the level itself.
@@ -35,16 +35,16 @@ class Level {
   Level& operator=(const Level&) = delete;
 
   int run(const Words& words, bool completing) {
-    std::vector<Flag> flags{helpFlag()};
+    std::vector<command::Flag> flags{helpFlag()};
     if (topLevel_) flags.push_back(versionFlag());
     FlagParse parse = parseFlags(flags, words);
     Words rest(words.end() - static_cast<std::ptrdiff_t>(parse.args.size()), words.end());
-    const Command* chosen = rest.empty() ? nullptr : find(rest.front().text);
+    const command::Command* chosen = rest.empty() ? nullptr : find(rest.front().text);
 
     if (completing) {
       if (chosen != nullptr) return runCommand(*chosen, Words(rest.begin() + 1, rest.end()), true);
       std::string names;
-      for (const Command* command : commands_) {
+      for (const command::Command* command : commands_) {
         if (command->hidden) continue;
         for (const std::string& name : command->names()) names += name + "\n";
       }
@@ -66,8 +66,8 @@ class Level {
   }
 
  private:
-  const Command* find(std::string_view name) const {
-    for (const Command* command : commands_) {
+  const command::Command* find(std::string_view name) const {
+    for (const command::Command* command : commands_) {
       if (command->hasName(name)) return command;
     }
     return nullptr;
@@ -82,9 +82,9 @@ class Level {
     return 0;
   }
 
-  std::string nameOf(const Command& command) const { return fullName_ + " " + command.name; }
+  std::string nameOf(const command::Command& command) const { return fullName_ + " " + command.name; }
 
-  int runCommand(const Command& command, const Words& words, bool completing) {
+  int runCommand(const command::Command& command, const Words& words, bool completing) {
     if (!command.subcommands.empty())
       return Level(context_, command, nameOf(command), false).run(words, completing);
     FlagParse parse = parseFlags(withHelpFlag(command.flags), rearrangeLeafWords(words));
@@ -98,25 +98,25 @@ class Level {
       return 0;
     }
     if (&command == &help_) return showHelpTopic(parse.args);
-    ParsedCommand parsed(command.flags, std::move(parse.values), std::move(parse.args));
+    command::ParsedCommand parsed(command.flags, std::move(parse.values), std::move(parse.args));
     if (command.action) command.action(context_, parsed);
     return 0;
   }
 
   int showHelpTopic(const std::vector<std::string>& args) {
     if (args.empty()) return showLayout();
-    const Command* topic = find(args.front());
+    const command::Command* topic = find(args.front());
     if (topic == nullptr) noHelpTopic(args.front());
     context_.out(commandLayout(*topic, nameOf(*topic)));
     return 0;
   }
 
   context::Context& context_;
-  const Command& command_;
+  const command::Command& command_;
   std::string fullName_;
   bool topLevel_;
-  const Command help_ = helpCommand();
-  std::vector<const Command*> commands_;
+  const command::Command help_ = helpCommand();
+  std::vector<const command::Command*> commands_;
 };
 
 }  // namespace
@@ -129,7 +129,7 @@ std::string invocationNameOf(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-int dispatch(context::Context& context, const Command& application, int argc, char** argv) {
+int dispatch(context::Context& context, const command::Command& application, int argc, char** argv) {
   Words words = wordsOf(argc, argv, 1);
   bool completing = !words.empty() && words.back().text == completionWord;
   if (completing) words.pop_back();

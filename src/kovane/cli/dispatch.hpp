@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::cli {
@@ -10,7 +10,7 @@ namespace kovane::cli {
 // go to standard output; an unknown help topic ends with status 3 through
 // platform::ProcessExit; a refused command line is shown with its help page and then
 // thrown as UsageError. Secret flag values are blanked in argv once read.
-int dispatch(context::Context& context, const Command& application, int argc, char** argv);
+int dispatch(context::Context& context, const command::Command& application, int argc, char** argv);
 
 // The last element of the path the program was started by.
 std::string invocationNameOf(std::string_view path);

@@ -27,23 +27,25 @@ struct OutputCase {
 class DispatchTest : public ::testing::Test {
  protected:
   DispatchTest() {
-    Command run{.name = "run",
-                .aliases = {"r"},
-                .usage = "Run it",
-                .flags = {{.names = "mode, m", .usage = "The mode"},
-                          {.names = "detach, d", .usage = "In the background", .kind = Flag::Kind::Bool},
-                          {.names = "auth, a", .usage = "Token", .secret = true}},
-                .action = [this](context::Context&, const ParsedCommand& parsed) {
-                  ++runs;
-                  mode = parsed.text("m");
-                  detach = parsed.boolean("detach");
-                  args = parsed.args();
-                }};
-    Command fail{
-        .name = "fail", .usage = "Fail", .action = [this](context::Context&, const ParsedCommand& parsed) {
-          if (parsed.arg(0) == "exit") throw platform::ProcessExit(4, "ended\n");
-          throw std::runtime_error("it broke");
+    command::Command run{
+        .name = "run",
+        .aliases = {"r"},
+        .usage = "Run it",
+        .flags = {{.names = "mode, m", .usage = "The mode"},
+                  {.names = "detach, d", .usage = "In the background", .kind = command::Flag::Kind::Bool},
+                  {.names = "auth, a", .usage = "Token", .secret = true}},
+        .action = [this](context::Context&, const command::ParsedCommand& parsed) {
+          ++runs;
+          mode = parsed.text("m");
+          detach = parsed.boolean("detach");
+          args = parsed.args();
         }};
+    command::Command fail{.name = "fail",
+                          .usage = "Fail",
+                          .action = [this](context::Context&, const command::ParsedCommand& parsed) {
+                            if (parsed.arg(0) == "exit") throw platform::ProcessExit(4, "ended\n");
+                            throw std::runtime_error("it broke");
+                          }};
     application = {
         .usage = "A tool",
         .subcommands = {{.name = "grp", .usage = "The group", .subcommands = {run, fail}},
@@ -71,10 +73,10 @@ class DispatchTest : public ::testing::Test {
     }
   }
 
-  const Command& group() const { return application.subcommands[0]; }
-  const Command& leaf() const { return group().subcommands[0]; }
+  const command::Command& group() const { return application.subcommands[0]; }
+  const command::Command& leaf() const { return group().subcommands[0]; }
 
-  Command application;
+  command::Command application;
   int runs = 0;
   std::string mode;
   bool detach = false;
@@ -214,16 +216,16 @@ TEST_F(DispatchTest, ListsTheNamesOfALevelWhenCompleting) {
 }
 
 TEST_F(DispatchTest, HiddenCommandsAndFlagsRunButAreNeitherListedNorCompleted) {
-  Command quiet = leaf();
+  command::Command quiet = leaf();
   quiet.name = "quiet";
   quiet.aliases = {};
   quiet.hidden = true;
   application.subcommands[0].subcommands.push_back(quiet);
   application.subcommands[0].subcommands[0].flags.push_back(
-      {.names = "fast", .usage = "Hurry", .kind = Flag::Kind::Bool, .hidden = true});
-  Command secret{.name = "secret", .usage = "Not listed", .subcommands = {leaf()}, .hidden = true};
+      {.names = "fast", .usage = "Hurry", .kind = command::Flag::Kind::Bool, .hidden = true});
+  command::Command secret{.name = "secret", .usage = "Not listed", .subcommands = {leaf()}, .hidden = true};
   application.subcommands.push_back(secret);
-  Command plain = application;
+  command::Command plain = application;
   plain.subcommands.pop_back();
   plain.subcommands[0].subcommands.pop_back();
   plain.subcommands[0].subcommands[0].flags.pop_back();

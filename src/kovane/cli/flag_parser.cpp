@@ -11,8 +11,8 @@
 namespace kovane::cli {
 namespace {
 
-const Flag* findFlag(const std::vector<Flag>& flags, std::string_view name) {
-  for (const Flag& flag : flags) {
+const command::Flag* findFlag(const std::vector<command::Flag>& flags, std::string_view name) {
+  for (const command::Flag& flag : flags) {
     auto names = flag.nameList();
     if (std::find(names.begin(), names.end(), name) != names.end()) return &flag;
   }
@@ -40,14 +40,14 @@ void blankSecret(const CommandLineWord& word, std::size_t offset) {
 
 }  // namespace
 
-bool FlagParse::isSet(const Flag& flag) const { return values.count(flag.nameList().front()) > 0; }
+bool FlagParse::isSet(const command::Flag& flag) const { return values.count(flag.nameList().front()) > 0; }
 
-bool FlagParse::enabled(const Flag& flag) const {
+bool FlagParse::enabled(const command::Flag& flag) const {
   auto found = values.find(flag.nameList().front());
   return found != values.end() && found->second.back() == "true";
 }
 
-FlagParse parseFlags(const std::vector<Flag>& flags, const std::vector<CommandLineWord>& words) {
+FlagParse parseFlags(const std::vector<command::Flag>& flags, const std::vector<CommandLineWord>& words) {
   FlagParse result;
   std::size_t index = 0;
   while (index < words.size()) {
@@ -72,13 +72,13 @@ FlagParse parseFlags(const std::vector<Flag>& flags, const std::vector<CommandLi
     std::size_t valueOffset = dashes + equals + 1;
     if (hasValue) name.resize(equals);
 
-    const Flag* flag = findFlag(flags, name);
+    const command::Flag* flag = findFlag(flags, name);
     if (flag == nullptr) {
       result.error = "flag provided but not defined: -" + name;
       return result;
     }
     const CommandLineWord* valueWord = &words[index];
-    if (flag->kind == Flag::Kind::Bool) {
+    if (flag->kind == command::Flag::Kind::Bool) {
       const char* truth = hasValue ? booleanText(value) : "true";
       if (truth == nullptr) {
         result.error = "invalid boolean value " + util::quotedText(value) + " for -" + name + ": parse error";

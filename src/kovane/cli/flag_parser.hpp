@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "kovane/cli/command.hpp"
 #include "kovane/cli/command_line_word.hpp"
+#include "kovane/command/command.hpp"
 
 namespace kovane::cli {
 
@@ -17,9 +17,9 @@ struct FlagParse {
   std::string error;
 
   bool ok() const { return error.empty(); }
-  bool isSet(const Flag& flag) const;
+  bool isSet(const command::Flag& flag) const;
   // Whether a boolean flag was last given as true.
-  bool enabled(const Flag& flag) const;
+  bool enabled(const command::Flag& flag) const;
 };
 
 // Reads flags from the front of `words` until the first word that is neither a
@@ -27,7 +27,7 @@ struct FlagParse {
 // arguments. Any name may be typed with one dash or two: -a, --auth, -auth=x.
 // The value of a secret flag is overwritten with blanks in the word's origin as
 // soon as it is read.
-FlagParse parseFlags(const std::vector<Flag>& flags, const std::vector<CommandLineWord>& words);
+FlagParse parseFlags(const std::vector<command::Flag>& flags, const std::vector<CommandLineWord>& words);
 
 // A leaf's words before its flags are read: the words in front of the first flag
 // word move behind the flag words, so flags may follow positional arguments.

@@ -41,10 +41,10 @@ TEST(RearrangeLeafWords, MovesLeadingArgumentsBehindTheFlagWords) {
   }
 }
 
-std::vector<Flag> leafFlags() {
+std::vector<command::Flag> leafFlags() {
   return {{.names = "repo, r"},
-          {.names = "detach, d", .kind = Flag::Kind::Bool},
-          {.names = "xsl-param", .kind = Flag::Kind::TextList},
+          {.names = "detach, d", .kind = command::Flag::Kind::Bool},
+          {.names = "xsl-param", .kind = command::Flag::Kind::TextList},
           {.names = "auth, a", .secret = true}};
 }
 
@@ -118,7 +118,7 @@ TEST(ParseFlags, RefusesWithTheParserErrorTexts) {
 }
 
 TEST(ParseFlags, TellsWhetherABooleanIsOn) {
-  const Flag detach = leafFlags()[1];
+  const command::Flag detach = leafFlags()[1];
   EXPECT_TRUE(parseFlags(leafFlags(), wordsOf({"-d"})).enabled(detach));
   EXPECT_FALSE(parseFlags(leafFlags(), wordsOf({"-d", "--detach=false"})).enabled(detach));
   EXPECT_TRUE(parseFlags(leafFlags(), wordsOf({"-d=f", "--detach"})).enabled(detach));

@@ -22,11 +22,11 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
   return result;
 }
 
-std::string commandEntry(const Command& command) {
+std::string commandEntry(const command::Command& command) {
   return "     " + join(command.names(), ", ") + "\t" + command.usage + "\n";
 }
 
-std::string flagEntry(const Flag& flag) {
+std::string flagEntry(const command::Flag& flag) {
   return "   " + flagEntryName(flag) + "\t" + flagEntryText(flag) + "\n";
 }
 
@@ -64,49 +64,49 @@ std::string alignEntries(std::string_view text) {
 
 std::string flagWord(std::string_view name) { return (name.size() == 1 ? "-" : "--") + std::string(name); }
 
-std::string flagEntryName(const Flag& flag) {
+std::string flagEntryName(const command::Flag& flag) {
   std::vector<std::string> names;
   for (const std::string& name : flag.nameList()) {
     std::string entry = flagWord(name);
-    if (flag.kind != Flag::Kind::Bool) entry += " value";
+    if (flag.kind != command::Flag::Kind::Bool) entry += " value";
     names.push_back(entry);
   }
   return join(names, ", ");
 }
 
-std::string flagEntryText(const Flag& flag) {
+std::string flagEntryText(const command::Flag& flag) {
   std::string text = flag.usage;
-  if (flag.kind != Flag::Kind::Bool && !flag.defaultValue.empty())
+  if (flag.kind != command::Flag::Kind::Bool && !flag.defaultValue.empty())
     text += " (default: \"" + flag.defaultValue + "\")";
   return text;
 }
 
-std::string commandUsageLine(const Command& command, std::string_view fullName) {
+std::string commandUsageLine(const command::Command& command, std::string_view fullName) {
   std::string line(fullName);
   if (std::any_of(command.flags.begin(), command.flags.end(),
-                  [](const Flag& flag) { return !flag.hidden; })) {
+                  [](const command::Flag& flag) { return !flag.hidden; })) {
     line += " [command options]";
   }
   return line + " " + (command.argsUsage.empty() ? "[arguments...]" : command.argsUsage);
 }
 
-std::string applicationLayout(const Command& application, std::string_view invocationName) {
+std::string applicationLayout(const command::Command& application, std::string_view invocationName) {
   std::string page = "\n";
   page += std::string(displayName) + " v." + std::string(version) + "\n";
   page += application.usage + "\n\nUSAGE:\n   ";
   page += std::string(invocationName) + " [global options] command [command options] [arguments...]\n";
   page += "\nCOMMANDS:\n";
 
-  std::vector<Command> listed = application.subcommands;
+  std::vector<command::Command> listed = application.subcommands;
   listed.push_back(helpCommand());
   // The uncategorised commands come first: the empty name sorts before any other.
-  std::map<std::string, std::vector<const Command*>> categories;
-  for (const Command& command : listed) {
+  std::map<std::string, std::vector<const command::Command*>> categories;
+  for (const command::Command& command : listed) {
     if (!command.hidden) categories[command.category].push_back(&command);
   }
   for (const auto& [category, commands] : categories) {
     if (!category.empty()) page += "   \n" + category + ":\n";
-    for (const Command* command : commands) page += commandEntry(*command);
+    for (const command::Command* command : commands) page += commandEntry(*command);
   }
 
   page += "\nGLOBAL OPTIONS:\n";
@@ -115,25 +115,25 @@ std::string applicationLayout(const Command& application, std::string_view invoc
   return alignEntries(page);
 }
 
-std::string commandLayout(const Command& command, std::string_view fullName) {
-  std::vector<const Flag*> listed;
-  for (const Flag& flag : command.flags) {
+std::string commandLayout(const command::Command& command, std::string_view fullName) {
+  std::vector<const command::Flag*> listed;
+  for (const command::Flag& flag : command.flags) {
     if (!flag.hidden) listed.push_back(&flag);
   }
   std::string page = "\n" + command.usage + "\n\nUSAGE:\n   " + commandUsageLine(command, fullName) + "\n";
   if (!command.category.empty()) page += "\nCATEGORY:\n   " + command.category + "\n";
   if (!listed.empty()) {
     page += "\nOPTIONS:\n";
-    for (const Flag* flag : listed) page += flagEntry(*flag);
+    for (const command::Flag* flag : listed) page += flagEntry(*flag);
     page += "   \n";
   }
   return alignEntries(page);
 }
 
-std::string groupLayout(const Command& group, std::string_view fullName) {
+std::string groupLayout(const command::Command& group, std::string_view fullName) {
   std::string page = "\n" + group.usage + "\n\nUSAGE:\n   " + std::string(fullName);
   page += " command [command options] [arguments...]\n\nCOMMANDS:\n";
-  for (const Command& subcommand : group.subcommands) {
+  for (const command::Command& subcommand : group.subcommands) {
     if (!subcommand.hidden) page += commandEntry(subcommand);
   }
   page += "\nOPTIONS:\n" + flagEntry(helpFlag()) + "   \n";

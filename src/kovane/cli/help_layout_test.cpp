@@ -28,19 +28,21 @@ TEST(AlignEntries, AlignsEachRunOfEntryLinesOnItsOwn) {
 
 TEST(FlagEntryName, ListsEveryNameWithItsDashesAndValueWord) {
   EXPECT_EQ(flagEntryName({.names = "auth, a"}), "--auth value, -a value");
-  EXPECT_EQ(flagEntryName({.names = "help, h", .kind = Flag::Kind::Bool}), "--help, -h");
-  EXPECT_EQ(flagEntryName({.names = "xsl-param", .kind = Flag::Kind::TextList}), "--xsl-param value");
+  EXPECT_EQ(flagEntryName({.names = "help, h", .kind = command::Flag::Kind::Bool}), "--help, -h");
+  EXPECT_EQ(flagEntryName({.names = "xsl-param", .kind = command::Flag::Kind::TextList}),
+            "--xsl-param value");
   EXPECT_EQ(flagEntryName({.names = "destination, dest, d"}), "--destination value, --dest value, -d value");
-  EXPECT_EQ(flagEntryName({.names = "y", .kind = Flag::Kind::Bool}), "-y");
+  EXPECT_EQ(flagEntryName({.names = "y", .kind = command::Flag::Kind::Bool}), "-y");
 }
 
 TEST(CommandLayout, ShowsANonEmptyTextDefault) {
-  Command command{
+  command::Command command{
       .name = "go",
       .usage = "Go somewhere",
-      .flags = {{.names = "mode, m", .usage = "The mode", .defaultValue = "fast"},
-                {.names = "quiet", .usage = "No output", .kind = Flag::Kind::Bool, .defaultValue = "x"},
-                {.names = "to", .usage = "Target"}}};
+      .flags = {
+          {.names = "mode, m", .usage = "The mode", .defaultValue = "fast"},
+          {.names = "quiet", .usage = "No output", .kind = command::Flag::Kind::Bool, .defaultValue = "x"},
+          {.names = "to", .usage = "Target"}}};
   EXPECT_EQ(commandLayout(command, "tool group go"),
             "\nGo somewhere\n\nUSAGE:\n   tool group go [command options] [arguments...]\n\nOPTIONS:\n"
             "   --mode value, -m value  The mode (default: \"fast\")\n"
@@ -50,11 +52,11 @@ TEST(CommandLayout, ShowsANonEmptyTextDefault) {
 }
 
 TEST(ApplicationLayout, GroupsCommandsByCategoryNameAfterTheUncategorisedOnes) {
-  Command application{.usage = "A tool",
-                      .subcommands = {{.name = "zeta", .usage = "Z", .category = "B THINGS"},
-                                      {.name = "plain", .usage = "P"},
-                                      {.name = "alpha", .usage = "A", .category = "A THINGS"},
-                                      {.name = "omega", .usage = "O", .category = "B THINGS"}}};
+  command::Command application{.usage = "A tool",
+                               .subcommands = {{.name = "zeta", .usage = "Z", .category = "B THINGS"},
+                                               {.name = "plain", .usage = "P"},
+                                               {.name = "alpha", .usage = "A", .category = "A THINGS"},
+                                               {.name = "omega", .usage = "O", .category = "B THINGS"}}};
   std::string page = applicationLayout(application, "tool");
   std::string commands =
       page.substr(page.find("COMMANDS:\n"), page.find("\nGLOBAL") - page.find("COMMANDS:\n"));

@@ -8,26 +8,26 @@
 namespace kovane::packaging {
 namespace {
 
-std::string hintName(cli::ValueHint hint) {
+std::string hintName(command::ValueHint hint) {
   switch (hint) {
-    case cli::ValueHint::SandboxName:
+    case command::ValueHint::SandboxName:
       return "sandbox";
-    case cli::ValueHint::DistroVersion:
+    case command::ValueHint::DistroVersion:
       return "distro";
-    case cli::ValueHint::None:
+    case command::ValueHint::None:
       break;
   }
   return "";
 }
 
-std::vector<CompletionFlag> completionFlags(const std::vector<cli::Flag>& flags) {
+std::vector<CompletionFlag> completionFlags(const std::vector<command::Flag>& flags) {
   std::vector<CompletionFlag> words;
-  for (const cli::Flag& flag : flags) {
+  for (const command::Flag& flag : flags) {
     if (flag.hidden) continue;
     for (const std::string& name : flag.nameList()) {
       words.push_back({.word = cli::flagWord(name),
                        .usage = cli::flagEntryText(flag),
-                       .takesValue = flag.kind != cli::Flag::Kind::Bool,
+                       .takesValue = flag.kind != command::Flag::Kind::Bool,
                        .hint = flag.valueHint});
     }
   }
@@ -35,7 +35,7 @@ std::vector<CompletionFlag> completionFlags(const std::vector<cli::Flag>& flags)
 }
 
 std::vector<CompletionFlag> levelFlags(bool topLevel) {
-  std::vector<cli::Flag> flags{cli::helpFlag()};
+  std::vector<command::Flag> flags{cli::helpFlag()};
   if (topLevel) flags.push_back(cli::versionFlag());
   return completionFlags(flags);
 }
@@ -68,7 +68,7 @@ struct Variables {
       flags.push_back(flag.word);
       usages.push_back(flag.usage);
       if (flag.takesValue) valueFlags.push_back(flag.word);
-      if (flag.hint != cli::ValueHint::None) hintedFlags.push_back(flag.word + "=" + hintName(flag.hint));
+      if (flag.hint != command::ValueHint::None) hintedFlags.push_back(flag.word + "=" + hintName(flag.hint));
     }
   }
 };
@@ -95,10 +95,10 @@ std::string fishAssignments(const std::vector<CompletionFlag>& words, std::strin
 
 }  // namespace
 
-std::vector<CompletionLeaf> completionLeaves(const cli::Command& application) {
+std::vector<CompletionLeaf> completionLeaves(const command::Command& application) {
   std::vector<CompletionLeaf> leaves;
-  for (const cli::Command& group : application.subcommands) {
-    for (const cli::Command& leaf : group.subcommands) {
+  for (const command::Command& group : application.subcommands) {
+    for (const command::Command& leaf : group.subcommands) {
       if (group.hidden || leaf.hidden) continue;
       CompletionLeaf entry{.argsHint = leaf.argsHint};
       for (const std::string& name : leaf.names()) entry.keys.push_back(group.name + " " + name);
@@ -111,7 +111,7 @@ std::vector<CompletionLeaf> completionLeaves(const cli::Command& application) {
   return leaves;
 }
 
-std::string shellTables(const cli::Command& application) {
+std::string shellTables(const command::Command& application) {
   std::string text = "__kovane_leaf() {\n  case $1 in\n";
   for (const CompletionLeaf& leaf : completionLeaves(application)) {
     Variables v(leaf.flags);
@@ -128,7 +128,7 @@ std::string shellTables(const cli::Command& application) {
   return text;
 }
 
-std::string fishTables(const cli::Command& application) {
+std::string fishTables(const command::Command& application) {
   std::string text = "function __kovane_leaf --argument-names key\n    switch $key\n";
   for (const CompletionLeaf& leaf : completionLeaves(application)) {
     Variables v(leaf.flags);

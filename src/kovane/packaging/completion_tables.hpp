@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 
 namespace kovane::packaging {
 
@@ -13,7 +13,7 @@ struct CompletionFlag {
   std::string word{};
   std::string usage{};
   bool takesValue = false;
-  cli::ValueHint hint = cli::ValueHint::None;
+  command::ValueHint hint = command::ValueHint::None;
 };
 
 // What the completion scripts know of one command that is not a group: the
@@ -23,10 +23,10 @@ struct CompletionFlag {
 struct CompletionLeaf {
   std::vector<std::string> keys{};
   std::vector<CompletionFlag> flags{};
-  cli::ValueHint argsHint = cli::ValueHint::None;
+  command::ValueHint argsHint = command::ValueHint::None;
 };
 
-std::vector<CompletionLeaf> completionLeaves(const cli::Command& application);
+std::vector<CompletionLeaf> completionLeaves(const command::Command& application);
 
 // The tables as shell functions that the completion scripts call:
 // `__kovane_leaf KEY` sets the leaf's flags, flag_usages, value_flags,
@@ -34,8 +34,8 @@ std::vector<CompletionLeaf> completionLeaves(const cli::Command& application);
 // and fails for a key that names no leaf; `__kovane_level_flags DEPTH` sets the
 // flags and flag_usages of the top level (depth 0) or of a group. In bash and
 // zsh they set the caller's variables; in fish, globals named __kovane_<name>.
-std::string shellTables(const cli::Command& application);
-std::string fishTables(const cli::Command& application);
+std::string shellTables(const command::Command& application);
+std::string fishTables(const command::Command& application);
 
 // `text` with the line holding only `marker` replaced by `replacement`. Throws
 // std::runtime_error when there is no such line.

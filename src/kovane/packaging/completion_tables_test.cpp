@@ -15,8 +15,8 @@ using testing::RunResult;
 // A usage text with the characters that each shell's quoting must carry through.
 constexpr const char* awkwardUsage = "It's a \"back\\slash\" $HOME `x`";
 
-cli::Command application() {
-  using Kind = cli::Flag::Kind;
+command::Command application() {
+  using Kind = command::Flag::Kind;
   return {
       .subcommands = {
           {.name = "box",
@@ -29,9 +29,9 @@ cli::Command application() {
                          {.names = "version, v",
                           .usage = "Version",
                           .kind = Kind::Text,
-                          .valueHint = cli::ValueHint::DistroVersion},
+                          .valueHint = command::ValueHint::DistroVersion},
                          {.names = "no-wait", .usage = "For scripts", .kind = Kind::Bool, .hidden = true}},
-                    .argsHint = cli::ValueHint::SandboxName},
+                    .argsHint = command::ValueHint::SandboxName},
                    {.name = "secret", .usage = "For scripts", .hidden = true},
                    {.name = "list", .flags = {{.names = "tag", .usage = "Tags", .kind = Kind::TextList}}},
                }},

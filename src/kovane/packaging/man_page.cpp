@@ -25,21 +25,21 @@ constexpr ExitStatus exitStatuses[] = {
     {3, "An unknown help topic or command (\"No help topic for 'name'\")."},
 };
 
-std::string flagNames(const cli::Flag& flag) {
+std::string flagNames(const command::Flag& flag) {
   std::string names;
   for (const std::string& name : flag.nameList()) {
     if (!names.empty()) names += ", ";
     names += roffBold(cli::flagWord(name));
-    if (flag.kind != cli::Flag::Kind::Bool) names += " " + roffItalic("value");
+    if (flag.kind != command::Flag::Kind::Bool) names += " " + roffItalic("value");
   }
   return names;
 }
 
-std::string flagEntry(const cli::Flag& flag) {
+std::string flagEntry(const command::Flag& flag) {
   return ".TP\n" + flagNames(flag) + "\n" + roffLine(roffText(cli::flagEntryText(flag))) + "\n";
 }
 
-std::string aliasLine(const cli::Command& command) {
+std::string aliasLine(const command::Command& command) {
   if (command.aliases.empty()) return {};
   std::string line = command.aliases.size() == 1 ? "Alias: " : "Aliases: ";
   for (std::size_t i = 0; i < command.aliases.size(); ++i) {
@@ -50,34 +50,34 @@ std::string aliasLine(const cli::Command& command) {
 }
 
 // A command's usage line with its path in bold: "kovane repo list [command options] [arguments...]".
-std::string usageLine(const cli::Command& command, const std::string& fullName) {
+std::string usageLine(const command::Command& command, const std::string& fullName) {
   std::string line = cli::commandUsageLine(command, fullName);
   return roffBold(fullName) + roffText(line.substr(fullName.size())) + "\n";
 }
 
 // Hidden commands and flags are for scripts that know them; the page, like the help, leaves them out.
-std::string leafEntry(const cli::Command& leaf, const std::string& fullName) {
+std::string leafEntry(const command::Command& leaf, const std::string& fullName) {
   std::string entry =
       ".TP\n" + usageLine(leaf, fullName) + roffLine(roffText(leaf.usage)) + "\n" + aliasLine(leaf);
   std::string flags;
-  for (const cli::Flag& flag : leaf.flags) {
+  for (const command::Flag& flag : leaf.flags) {
     if (!flag.hidden) flags += flagEntry(flag);
   }
   if (!flags.empty()) entry += ".RS\n" + flags + ".RE\n";
   return entry;
 }
 
-std::string groupEntry(const cli::Command& group, std::string_view invocationName) {
+std::string groupEntry(const command::Command& group, std::string_view invocationName) {
   std::string fullName = std::string(invocationName) + " " + group.name;
   std::string entry = ".SS " + roffBold(fullName) + "\n" + roffLine(roffText(group.usage)) + "\n";
-  for (const cli::Command& leaf : group.subcommands) {
+  for (const command::Command& leaf : group.subcommands) {
     if (!leaf.hidden) entry += leafEntry(leaf, fullName + " " + leaf.name);
   }
   return entry;
 }
 
 std::string helpEntry(std::string_view invocationName) {
-  cli::Command help = cli::helpCommand();
+  command::Command help = cli::helpCommand();
   std::string fullName = std::string(invocationName) + " " + help.name;
   return ".SS " + roffBold(fullName) + "\n" + ".TP\n" + usageLine(help, fullName) +
          roffLine(roffText(help.usage)) + "; within a group, for one of its commands: " +
@@ -125,7 +125,7 @@ std::string markdownBlocks(const std::vector<MarkdownBlock>& blocks) {
 
 }  // namespace
 
-std::string manPage(const cli::Command& application, std::string_view invocationName,
+std::string manPage(const command::Command& application, std::string_view invocationName,
                     const ManPageSources& sources) {
   std::string name(invocationName);
   std::string upperName;
@@ -151,14 +151,14 @@ std::string manPage(const cli::Command& application, std::string_view invocation
       ".PP\n" + roffBold(cli::flagEntryName(cli::helpFlag())) + " also works on every group and command.\n";
 
   // The groups by category, as the help lists them: the uncategorised ones first, then the help command.
-  std::map<std::string, std::vector<const cli::Command*>> categories;
-  for (const cli::Command& group : application.subcommands) {
+  std::map<std::string, std::vector<const command::Command*>> categories;
+  for (const command::Command& group : application.subcommands) {
     if (!group.hidden) categories[group.category].push_back(&group);
   }
   categories[""];
   for (const auto& [category, groups] : categories) {
     page += ".SH " + (category.empty() ? std::string("COMMANDS") : "\"" + roffText(category) + "\"") + "\n";
-    for (const cli::Command* group : groups) page += groupEntry(*group, name);
+    for (const command::Command* group : groups) page += groupEntry(*group, name);
     if (category.empty()) page += helpEntry(name);
   }
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/packaging/markdown_section.hpp"
 
 namespace kovane::packaging {
@@ -21,7 +21,7 @@ struct ManPageSources {
 // kovane(1) in roff: every group and command of `application` with its usage
 // line, aliases and flags, the help machinery, the README's sections and the
 // exit statuses.
-std::string manPage(const cli::Command& application, std::string_view invocationName,
+std::string manPage(const command::Command& application, std::string_view invocationName,
                     const ManPageSources& sources);
 
 }  // namespace kovane::packaging

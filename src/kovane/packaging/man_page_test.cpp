@@ -7,8 +7,8 @@
 namespace kovane::packaging {
 namespace {
 
-cli::Command application() {
-  using Kind = cli::Flag::Kind;
+command::Command application() {
+  using Kind = command::Flag::Kind;
   return {
       .usage = "Tool usage",
       .subcommands =

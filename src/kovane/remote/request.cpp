@@ -53,12 +53,6 @@ Credentials RequestCredentials(context::Context& context, std::string_view authT
   return remote::EnsureAuth(context, std::move(token));
 }
 
-http::HttpRequest CreateRequest(context::Context& context, const cli::ParsedCommand& parsed,
-                                std::string_view method, std::string_view url,
-                                std::optional<std::string> body) {
-  return CreateRequest(context, parsed.text("auth"), method, url, std::move(body));
-}
-
 http::HttpRequest doCreateRequest(context::Context& context, std::string_view method, std::string_view url,
                                   const std::string& user, const std::string& pass,
                                   std::optional<std::string> body) {

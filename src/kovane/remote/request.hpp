@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "kovane/cli/command.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/http/http_client.hpp"
 #include "kovane/remote/auth.hpp"
@@ -21,10 +20,6 @@ inline constexpr std::chrono::milliseconds defaultRequestLimit = std::chrono::mi
 // the marketplace endpoint (MarketUrl) carry an empty pair and never prompt.
 // Ends the process on a malformed URL.
 http::HttpRequest CreateRequest(context::Context& context, std::string_view authToken,
-                                std::string_view method, std::string_view url,
-                                std::optional<std::string> body = std::nullopt);
-// The same, reading the token from the parsed command's `auth` flag.
-http::HttpRequest CreateRequest(context::Context& context, const cli::ParsedCommand& parsed,
                                 std::string_view method, std::string_view url,
                                 std::optional<std::string> body = std::nullopt);
 

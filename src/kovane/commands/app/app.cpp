@@ -4,7 +4,7 @@
 
 namespace kovane::commands::app {
 
-cli::Command group() {
+command::Command group() {
   return {
       .name = "app",
       .usage = "Install, stop and start applications",

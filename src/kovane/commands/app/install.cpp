@@ -2,15 +2,15 @@
 
 #include <fmt/format.h>
 
-#include "kovane/commands/app/install_from_file.hpp"
-#include "kovane/remote/auth_flag.hpp"
+#include "kovane/command/auth_flag.hpp"
+#include "kovane/remote/install_from_file.hpp"
 #include "kovane/remote/marshalled_url.hpp"
 #include "kovane/terminal/console.hpp"
 #include "kovane/util/text.hpp"
 
 namespace kovane::commands::app {
 
-InstallOptions parseInstallOptions(const cli::ParsedCommand& parsed) {
+InstallOptions parseInstallOptions(const command::ParsedCommand& parsed) {
   InstallOptions options;
   options.url = parsed.text("url");
   options.file = parsed.text("file");
@@ -66,22 +66,24 @@ std::pair<std::string, std::string> ensureURLOrFileFlag(context::Context& contex
 
 void runInstall(context::Context& context, const InstallOptions& options) {
   auto [file, url] = ensureURLOrFileFlag(context, options);
-  installApp(context, options.auth, file, url);
+  remote::installApp(context, options.auth, file, url);
 }
 
-cli::Command installCommand() {
+command::Command installCommand() {
   return {
       .name = "install",
       .aliases = {"i"},
       .usage = "Install an application from URL or file",
       .flags =
           {
-              {.names = "url, u", .usage = "The URL of the application", .kind = cli::Flag::Kind::Text},
-              {.names = "file, f", .usage = "Application file", .kind = cli::Flag::Kind::Text},
-              remote::authFlag(),
+              {.names = "url, u", .usage = "The URL of the application", .kind = command::Flag::Kind::Text},
+              {.names = "file, f", .usage = "Application file", .kind = command::Flag::Kind::Text},
+              command::authFlag(),
           },
-      .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runInstall(context, parseInstallOptions(parsed)); },
+      .action =
+          [](context::Context& context, const command::ParsedCommand& parsed) {
+            runInstall(context, parseInstallOptions(parsed));
+          },
   };
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::commands::app {
@@ -16,9 +16,9 @@ struct InstallOptions {
   std::string auth{};
 };
 
-InstallOptions parseInstallOptions(const cli::ParsedCommand& parsed);
+InstallOptions parseInstallOptions(const command::ParsedCommand& parsed);
 void runInstall(context::Context& context, const InstallOptions& options);
-cli::Command installCommand();
+command::Command installCommand();
 
 // "u" or "f" in either case.
 std::string assessURLOrFile(const std::string& value, std::uint8_t attempt);

@@ -4,7 +4,7 @@
 
 namespace kovane::commands::cms {
 
-cli::Command group() {
+command::Command group() {
   return {
       .name = "cms",
       .usage = "CMS commands",

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/cms/records.hpp"
-#include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/console.hpp"
@@ -12,7 +12,7 @@
 
 namespace kovane::commands::cms {
 
-ReprocessOptions parseReprocessOptions(const cli::ParsedCommand& parsed) {
+ReprocessOptions parseReprocessOptions(const command::ParsedCommand& parsed) {
   ReprocessOptions options;
   options.path = parsed.text("path");
   options.skipChildren = parsed.boolean("skip-children");
@@ -59,7 +59,7 @@ void runReprocess(context::Context& context, const ReprocessOptions& given) {
   terminal::PrintResult(context, result);
 }
 
-cli::Command reprocessCommand() {
+command::Command reprocessCommand() {
   return {
       .name = "reprocess",
       .usage = "Reprocesses content in the repository.",
@@ -68,14 +68,14 @@ cli::Command reprocessCommand() {
               {.names = "path",
                .usage = "Target content path to be reprocessed. Format: <branch-name>:<content-path>. e.g "
                         "'draft:/'",
-               .kind = cli::Flag::Kind::Text},
+               .kind = command::Flag::Kind::Text},
               {.names = "skip-children",
                .usage = "Flag to skip processing of content children.",
-               .kind = cli::Flag::Kind::Bool},
-              remote::authFlag(),
+               .kind = command::Flag::Kind::Bool},
+              command::authFlag(),
           },
       .action =
-          [](context::Context& context, const cli::ParsedCommand& parsed) {
+          [](context::Context& context, const command::ParsedCommand& parsed) {
             runReprocess(context, parseReprocessOptions(parsed));
           },
   };

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/http/http_client.hpp"
 
@@ -17,9 +17,9 @@ struct ReprocessOptions {
   std::string auth{};
 };
 
-ReprocessOptions parseReprocessOptions(const cli::ParsedCommand& parsed);
+ReprocessOptions parseReprocessOptions(const command::ParsedCommand& parsed);
 void runReprocess(context::Context& context, const ReprocessOptions& options);
-cli::Command reprocessCommand();
+command::Command reprocessCommand();
 
 // A content path is "<branch-name>:<content-path>", exactly one colon.
 std::string assessContentPath(const std::string& value, std::uint8_t attempt);

@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
+#include "kovane/command/auth_flag.hpp"
+#include "kovane/command/no_wait_flag.hpp"
 #include "kovane/commands/dump/dump_name.hpp"
 #include "kovane/commands/dump/dump_records.hpp"
 #include "kovane/json/json_writer.hpp"
-#include "kovane/remote/auth_flag.hpp"
-#include "kovane/remote/no_wait_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/task.hpp"
 #include "kovane/remote/task_outcome.hpp"
 
 namespace kovane::commands::dump {
 
-CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed) {
+CreateOptions parseCreateOptions(const command::ParsedCommand& parsed) {
   CreateOptions options;
   options.name = parsed.text("d");
   options.skipVersions = parsed.text("skip-versions");
@@ -59,27 +59,27 @@ void runCreate(context::Context& context, const CreateOptions& options) {
       result);
 }
 
-cli::Command createCommand() {
+command::Command createCommand() {
   return {
       .name = "create",
       .usage = "Export data from every repository.",
       .flags =
           {
-              {.names = "d", .usage = "Dump name.", .kind = cli::Flag::Kind::Text},
+              {.names = "d", .usage = "Dump name.", .kind = command::Flag::Kind::Text},
               {.names = "skip-versions",
                .usage = "Don't dump version-history, only current versions included.",
-               .kind = cli::Flag::Kind::Text},
+               .kind = command::Flag::Kind::Text},
               {.names = "max-version-age",
                .usage = "Max age of versions to include, in days, in addition to current version.",
-               .kind = cli::Flag::Kind::Text},
+               .kind = command::Flag::Kind::Text},
               {.names = "max-versions",
                .usage = "Max number of versions to dump in addition to current version.",
-               .kind = cli::Flag::Kind::Text},
-              remote::noWaitFlag(),
-              remote::authFlag(),
+               .kind = command::Flag::Kind::Text},
+              command::noWaitFlag(),
+              command::authFlag(),
           },
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },
+                   const command::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },
   };
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/http/http_client.hpp"
 
@@ -21,8 +21,8 @@ struct CreateOptions {
 // The request that starts the server task for the dump `name`.
 http::HttpRequest createNewRequest(context::Context& context, const CreateOptions& options,
                                    const std::string& name);
-CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed);
+CreateOptions parseCreateOptions(const command::ParsedCommand& parsed);
 void runCreate(context::Context& context, const CreateOptions& options);
-cli::Command createCommand();
+command::Command createCommand();
 
 }  // namespace kovane::commands::dump

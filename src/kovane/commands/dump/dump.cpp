@@ -7,7 +7,7 @@
 
 namespace kovane::commands::dump {
 
-cli::Command group() {
+command::Command group() {
   return {
       .name = "dump",
       .usage = "Dump and load complete repositories",

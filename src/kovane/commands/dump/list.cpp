@@ -1,12 +1,12 @@
 #include "kovane/commands/dump/list.hpp"
 
+#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/dump/dump_name.hpp"
-#include "kovane/remote/auth_flag.hpp"
 #include "kovane/terminal/output_mode.hpp"
 
 namespace kovane::commands::dump {
 
-ListOptions parseListOptions(const cli::ParsedCommand& parsed) {
+ListOptions parseListOptions(const command::ParsedCommand& parsed) {
   ListOptions options;
   options.auth = parsed.text("auth");
   return options;
@@ -23,17 +23,17 @@ void runList(context::Context& context, const ListOptions&) {
   context.err(out);
 }
 
-cli::Command listCommand() {
+command::Command listCommand() {
   return {
       .name = "list",
       .aliases = {"ls"},
       .usage = "List available dumps",
       .flags =
           {
-              remote::authFlag(),
+              command::authFlag(),
           },
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runList(context, parseListOptions(parsed)); },
+                   const command::ParsedCommand& parsed) { runList(context, parseListOptions(parsed)); },
   };
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::commands::dump {
@@ -11,8 +11,8 @@ struct ListOptions {
   std::string auth{};
 };
 
-ListOptions parseListOptions(const cli::ParsedCommand& parsed);
+ListOptions parseListOptions(const command::ParsedCommand& parsed);
 void runList(context::Context& context, const ListOptions& options);
-cli::Command listCommand();
+command::Command listCommand();
 
 }  // namespace kovane::commands::dump

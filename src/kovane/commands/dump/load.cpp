@@ -1,19 +1,19 @@
 #include "kovane/commands/dump/load.hpp"
 
+#include "kovane/command/auth_flag.hpp"
+#include "kovane/command/no_wait_flag.hpp"
 #include "kovane/commands/dump/dump_name.hpp"
 #include "kovane/commands/dump/dump_records.hpp"
 #include "kovane/json/json_writer.hpp"
 #include "kovane/prompt/prompts.hpp"
 #include "kovane/remote/auth.hpp"
-#include "kovane/remote/auth_flag.hpp"
-#include "kovane/remote/no_wait_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/task.hpp"
 #include "kovane/remote/task_outcome.hpp"
 
 namespace kovane::commands::dump {
 
-LoadOptions parseLoadOptions(const cli::ParsedCommand& parsed) {
+LoadOptions parseLoadOptions(const command::ParsedCommand& parsed) {
   LoadOptions options;
   options.name = parsed.text("d");
   options.newAuth = parsed.text("new-auth");
@@ -60,28 +60,28 @@ void runLoad(context::Context& context, const LoadOptions& options) {
       result);
 }
 
-cli::Command loadCommand() {
+command::Command loadCommand() {
   return {
       .name = "load",
       .usage = "Import data from a dump.",
       .flags =
           {
-              {.names = "d", .usage = "Dump name", .kind = cli::Flag::Kind::Text},
+              {.names = "d", .usage = "Dump name", .kind = command::Flag::Kind::Text},
               {.names = "new-auth, na",
                .usage = "Authentication token for basic authentication in a new dump (user:password)",
-               .kind = cli::Flag::Kind::Text,
+               .kind = command::Flag::Kind::Text,
                .secret = true},
               {.names = "y",
                .usage = "assume “Yes” as answer to all prompts and run non-interactively",
-               .kind = cli::Flag::Kind::Bool},
+               .kind = command::Flag::Kind::Bool},
               {.names = "upgrade",
                .usage = "Upgrade the dump if necessary (default is false)",
-               .kind = cli::Flag::Kind::Bool},
-              remote::noWaitFlag(),
-              remote::authFlag(),
+               .kind = command::Flag::Kind::Bool},
+              command::noWaitFlag(),
+              command::authFlag(),
           },
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runLoad(context, parseLoadOptions(parsed)); },
+                   const command::ParsedCommand& parsed) { runLoad(context, parseLoadOptions(parsed)); },
   };
 }
 

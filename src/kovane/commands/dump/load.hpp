@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/http/http_client.hpp"
 
@@ -21,8 +21,8 @@ struct LoadOptions {
 // The request that starts the server task for the dump `name`.
 http::HttpRequest createLoadRequest(context::Context& context, const LoadOptions& options,
                                     const std::string& name);
-LoadOptions parseLoadOptions(const cli::ParsedCommand& parsed);
+LoadOptions parseLoadOptions(const command::ParsedCommand& parsed);
 void runLoad(context::Context& context, const LoadOptions& options);
-cli::Command loadCommand();
+command::Command loadCommand();
 
 }  // namespace kovane::commands::dump

@@ -1,17 +1,17 @@
 #include "kovane/commands/dump/upgrade.hpp"
 
+#include "kovane/command/auth_flag.hpp"
+#include "kovane/command/no_wait_flag.hpp"
 #include "kovane/commands/dump/dump_name.hpp"
 #include "kovane/commands/dump/dump_records.hpp"
 #include "kovane/json/json_writer.hpp"
-#include "kovane/remote/auth_flag.hpp"
-#include "kovane/remote/no_wait_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/task.hpp"
 #include "kovane/remote/task_outcome.hpp"
 
 namespace kovane::commands::dump {
 
-UpgradeOptions parseUpgradeOptions(const cli::ParsedCommand& parsed) {
+UpgradeOptions parseUpgradeOptions(const command::ParsedCommand& parsed) {
   UpgradeOptions options;
   options.name = parsed.text("d");
   options.noWait = parsed.boolean("no-wait");
@@ -44,19 +44,21 @@ void runUpgrade(context::Context& context, const UpgradeOptions& options) {
       result);
 }
 
-cli::Command upgradeCommand() {
+command::Command upgradeCommand() {
   return {
       .name = "upgrade",
       .aliases = {"up"},
       .usage = "Upgrade a dump.",
       .flags =
           {
-              {.names = "d", .usage = "Dump name.", .kind = cli::Flag::Kind::Text},
-              remote::noWaitFlag(),
-              remote::authFlag(),
+              {.names = "d", .usage = "Dump name.", .kind = command::Flag::Kind::Text},
+              command::noWaitFlag(),
+              command::authFlag(),
           },
-      .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runUpgrade(context, parseUpgradeOptions(parsed)); },
+      .action =
+          [](context::Context& context, const command::ParsedCommand& parsed) {
+            runUpgrade(context, parseUpgradeOptions(parsed));
+          },
   };
 }
 

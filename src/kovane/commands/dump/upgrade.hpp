@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/http/http_client.hpp"
 
@@ -18,8 +18,8 @@ struct UpgradeOptions {
 // The request that starts the server task for the dump `name`.
 http::HttpRequest createUpgradeRequest(context::Context& context, const UpgradeOptions& options,
                                        const std::string& name);
-UpgradeOptions parseUpgradeOptions(const cli::ParsedCommand& parsed);
+UpgradeOptions parseUpgradeOptions(const command::ParsedCommand& parsed);
 void runUpgrade(context::Context& context, const UpgradeOptions& options);
-cli::Command upgradeCommand();
+command::Command upgradeCommand();
 
 }  // namespace kovane::commands::dump

@@ -2,18 +2,18 @@
 
 #include <fmt/format.h>
 
+#include "kovane/command/auth_flag.hpp"
+#include "kovane/command/no_wait_flag.hpp"
 #include "kovane/commands/export/export_flags.hpp"
 #include "kovane/commands/export/records.hpp"
 #include "kovane/json/json_writer.hpp"
-#include "kovane/remote/auth_flag.hpp"
-#include "kovane/remote/no_wait_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/task.hpp"
 #include "kovane/remote/task_outcome.hpp"
 
 namespace kovane::commands::export_ {
 
-CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed) {
+CreateOptions parseCreateOptions(const command::ParsedCommand& parsed) {
   CreateOptions options;
   options.name = parsed.text("t");
   options.path = parsed.text("path");
@@ -56,31 +56,31 @@ void runCreate(context::Context& context, const CreateOptions& given) {
       result);
 }
 
-cli::Command createCommand() {
+command::Command createCommand() {
   return {
       .name = "create",
       .usage = "Export data from a given repository, branch and content path.",
       .flags =
           {
-              {.names = "t", .usage = "Target name to save export.", .kind = cli::Flag::Kind::Text},
+              {.names = "t", .usage = "Target name to save export.", .kind = command::Flag::Kind::Text},
               {.names = "path",
                .usage = "Path of data to export. Format: <repo-name>:<branch-name>:<node-path> e.g. "
                         "'cms-repo:draft:/'",
-               .kind = cli::Flag::Kind::Text},
+               .kind = command::Flag::Kind::Text},
               {.names = "skip-ids",
                .usage = "Flag to skip ids in data when exporting.",
-               .kind = cli::Flag::Kind::Bool},
+               .kind = command::Flag::Kind::Bool},
               {.names = "skip-versions",
                .usage = "Flag to skip versions in data when exporting.",
-               .kind = cli::Flag::Kind::Bool},
+               .kind = command::Flag::Kind::Bool},
               {.names = "dry",
                .usage = "Show the result without making actual changes.",
-               .kind = cli::Flag::Kind::Bool},
-              remote::noWaitFlag(),
-              remote::authFlag(),
+               .kind = command::Flag::Kind::Bool},
+              command::noWaitFlag(),
+              command::authFlag(),
           },
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },
+                   const command::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },
   };
 }
 

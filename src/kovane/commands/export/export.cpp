@@ -5,7 +5,7 @@
 
 namespace kovane::commands::export_ {
 
-cli::Command group() {
+command::Command group() {
   return {
       .name = "export",
       .usage = "Export and load repository structures",

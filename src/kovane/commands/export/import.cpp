@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "kovane/command/auth_flag.hpp"
+#include "kovane/command/no_wait_flag.hpp"
 #include "kovane/commands/export/export_flags.hpp"
 #include "kovane/commands/export/records.hpp"
 #include "kovane/json/json_writer.hpp"
-#include "kovane/remote/auth_flag.hpp"
-#include "kovane/remote/no_wait_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/task.hpp"
 #include "kovane/remote/task_outcome.hpp"
@@ -15,7 +15,7 @@
 
 namespace kovane::commands::export_ {
 
-ImportOptions parseImportOptions(const cli::ParsedCommand& parsed) {
+ImportOptions parseImportOptions(const command::ParsedCommand& parsed) {
   ImportOptions options;
   options.name = parsed.text("t");
   options.path = parsed.text("path");
@@ -82,39 +82,39 @@ void runImport(context::Context& context, const ImportOptions& given) {
       result);
 }
 
-cli::Command importCommand() {
+command::Command importCommand() {
   return {
       .name = "import",
       .usage = "Import data from a named export.",
       .flags =
           {
-              {.names = "t", .usage = "A named export to import.", .kind = cli::Flag::Kind::Text},
+              {.names = "t", .usage = "A named export to import.", .kind = command::Flag::Kind::Text},
               {.names = "path",
                .usage = "Target path for import. Format: <repo-name>:<branch-name>:<node-path> e.g. "
                         "'cms-repo:draft:/'",
-               .kind = cli::Flag::Kind::Text},
+               .kind = command::Flag::Kind::Text},
               {.names = "xsl-source",
                .usage = "Path to xsl file (relative to <ZOLT_HOME>/data/export) for applying transformations "
                         "to node.xml before importing.",
-               .kind = cli::Flag::Kind::Text},
+               .kind = command::Flag::Kind::Text},
               {.names = "xsl-param",
                .usage = "Parameters to pass to the XSL transformations before importing nodes. Format: "
                         "<parameter-name>=<parameter-value> e.g. 'applicationId=com.kovane.myapp'",
-               .kind = cli::Flag::Kind::TextList},
+               .kind = command::Flag::Kind::TextList},
               {.names = "skip-ids",
                .usage = "Flag to skips ids when importing",
-               .kind = cli::Flag::Kind::Bool},
+               .kind = command::Flag::Kind::Bool},
               {.names = "skip-permissions",
                .usage = "Flag to skips permissions when importing",
-               .kind = cli::Flag::Kind::Bool},
+               .kind = command::Flag::Kind::Bool},
               {.names = "dry",
                .usage = "Show the result without making actual changes.",
-               .kind = cli::Flag::Kind::Bool},
-              remote::noWaitFlag(),
-              remote::authFlag(),
+               .kind = command::Flag::Kind::Bool},
+              command::noWaitFlag(),
+              command::authFlag(),
           },
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runImport(context, parseImportOptions(parsed)); },
+                   const command::ParsedCommand& parsed) { runImport(context, parseImportOptions(parsed)); },
   };
 }
 

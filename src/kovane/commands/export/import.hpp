@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/http/http_client.hpp"
 
@@ -26,9 +26,9 @@ struct ImportOptions {
   std::string auth{};
 };
 
-ImportOptions parseImportOptions(const cli::ParsedCommand& parsed);
+ImportOptions parseImportOptions(const command::ParsedCommand& parsed);
 void runImport(context::Context& context, const ImportOptions& options);
-cli::Command importCommand();
+command::Command importCommand();
 
 using XslParams = std::map<std::string, std::string>;
 

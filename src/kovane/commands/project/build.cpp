@@ -4,7 +4,7 @@
 
 namespace kovane::commands::project {
 
-BuildOptions parseBuildOptions(const cli::ParsedCommand& parsed) {
+BuildOptions parseBuildOptions(const command::ParsedCommand& parsed) {
   BuildOptions options;
   if (!parsed.args().empty()) options.sandbox = parsed.args().front();
   return options;
@@ -14,13 +14,13 @@ void runBuild(context::Context& context, const BuildOptions& options) {
   if (std::optional<int> status = buildProject(context, options.sandbox)) endWithTaskStatus(*status);
 }
 
-cli::Command buildCommand() {
+command::Command buildCommand() {
   return {
       .name = "build",
       .usage = "Build current project",
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runBuild(context, parseBuildOptions(parsed)); },
-      .argsHint = cli::ValueHint::SandboxName,
+                   const command::ParsedCommand& parsed) { runBuild(context, parseBuildOptions(parsed)); },
+      .argsHint = command::ValueHint::SandboxName,
   };
 }
 

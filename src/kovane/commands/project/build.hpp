@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::commands::project {
@@ -12,8 +12,8 @@ struct BuildOptions {
   std::optional<std::string> sandbox;  // the first positional argument, when given
 };
 
-BuildOptions parseBuildOptions(const cli::ParsedCommand& parsed);
+BuildOptions parseBuildOptions(const command::ParsedCommand& parsed);
 void runBuild(context::Context& context, const BuildOptions& options);
-cli::Command buildCommand();
+command::Command buildCommand();
 
 }  // namespace kovane::commands::project

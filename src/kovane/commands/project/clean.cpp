@@ -7,7 +7,7 @@
 
 namespace kovane::commands::project {
 
-CleanOptions parseCleanOptions(const cli::ParsedCommand& parsed) {
+CleanOptions parseCleanOptions(const command::ParsedCommand& parsed) {
   CleanOptions options;
   if (!parsed.args().empty()) options.sandbox = parsed.args().front();
   return options;
@@ -22,13 +22,13 @@ void runClean(context::Context& context, const CleanOptions& options) {
       runGradleTask(context, *data, "clean", fmt::format("Cleaning using sandbox '{}'...", data->Sandbox)));
 }
 
-cli::Command cleanCommand() {
+command::Command cleanCommand() {
   return {
       .name = "clean",
       .usage = "Clean current project",
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runClean(context, parseCleanOptions(parsed)); },
-      .argsHint = cli::ValueHint::SandboxName,
+                   const command::ParsedCommand& parsed) { runClean(context, parseCleanOptions(parsed)); },
+      .argsHint = command::ValueHint::SandboxName,
   };
 }
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::commands::project {
@@ -12,8 +12,8 @@ struct CleanOptions {
   std::optional<std::string> sandbox;  // the first positional argument, when given
 };
 
-CleanOptions parseCleanOptions(const cli::ParsedCommand& parsed);
+CleanOptions parseCleanOptions(const command::ParsedCommand& parsed);
 void runClean(context::Context& context, const CleanOptions& options);
-cli::Command cleanCommand();
+command::Command cleanCommand();
 
 }  // namespace kovane::commands::project

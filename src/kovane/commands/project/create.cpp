@@ -70,7 +70,7 @@ std::string withoutClosingSeparator(std::filesystem::path path) {
 
 }  // namespace
 
-CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed) {
+CreateOptions parseCreateOptions(const command::ParsedCommand& parsed) {
   CreateOptions options;
   options.auth = parsed.text("auth");
   options.branch = parsed.text("branch");
@@ -202,7 +202,7 @@ void runCreate(context::Context& context, const CreateOptions& options) {
                           "A sandbox is required for your project, create one?");
 }
 
-cli::Command createCommand() {
+command::Command createCommand() {
   return {
       .name = "create",
       .usage = "Create new project",
@@ -210,20 +210,24 @@ cli::Command createCommand() {
           {
               {.names = "auth, a",
                .usage = "Authentication token for basic authentication (user:password).",
-               .kind = cli::Flag::Kind::Text,
+               .kind = command::Flag::Kind::Text,
                .secret = true},
-              {.names = "branch, b", .usage = "Branch to checkout.", .kind = cli::Flag::Kind::Text},
-              {.names = "checkout, c", .usage = "Commit hash to checkout.", .kind = cli::Flag::Kind::Text},
-              {.names = "destination, dest, d", .usage = "Destination path.", .kind = cli::Flag::Kind::Text},
+              {.names = "branch, b", .usage = "Branch to checkout.", .kind = command::Flag::Kind::Text},
+              {.names = "checkout, c",
+               .usage = "Commit hash to checkout.",
+               .kind = command::Flag::Kind::Text},
+              {.names = "destination, dest, d",
+               .usage = "Destination path.",
+               .kind = command::Flag::Kind::Text},
               {.names = "repository, repo, r",
                .usage = "Repository path. Format: <kovane repo> or <organisation>/<repo> or <full repo url>",
-               .kind = cli::Flag::Kind::Text},
+               .kind = command::Flag::Kind::Text},
               {.names = "version, ver, v",
                .usage = "Version number. Format: 1.0.0-SNAPSHOT",
-               .kind = cli::Flag::Kind::Text},
+               .kind = command::Flag::Kind::Text},
           },
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },
+                   const command::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },
   };
 }
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::commands::project {
@@ -18,9 +18,9 @@ struct CreateOptions {
   std::string name;
 };
 
-CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed);
+CreateOptions parseCreateOptions(const command::ParsedCommand& parsed);
 void runCreate(context::Context& context, const CreateOptions& options);
-cli::Command createCommand();
+command::Command createCommand();
 
 // The clone URL of a repository text: a text with "://" as it is, an
 // "organisation/repository" pair on the git hosting service at `gitBaseUrl`,

@@ -11,7 +11,7 @@
 
 namespace kovane::commands::project {
 
-DeployOptions parseDeployOptions(const cli::ParsedCommand& parsed) {
+DeployOptions parseDeployOptions(const command::ParsedCommand& parsed) {
   DeployOptions options;
   if (!parsed.args().empty()) options.sandbox = parsed.args().front();
   return options;
@@ -43,13 +43,13 @@ void runDeploy(context::Context& context, const DeployOptions& options) {
   endWithTaskStatus(status);
 }
 
-cli::Command deployCommand() {
+command::Command deployCommand() {
   return {
       .name = "deploy",
       .usage = "Deploy current project to a sandbox",
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runDeploy(context, parseDeployOptions(parsed)); },
-      .argsHint = cli::ValueHint::SandboxName,
+                   const command::ParsedCommand& parsed) { runDeploy(context, parseDeployOptions(parsed)); },
+      .argsHint = command::ValueHint::SandboxName,
   };
 }
 

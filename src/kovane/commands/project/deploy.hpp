@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::commands::project {
@@ -12,8 +12,8 @@ struct DeployOptions {
   std::optional<std::string> sandbox;  // the first positional argument, when given
 };
 
-DeployOptions parseDeployOptions(const cli::ParsedCommand& parsed);
+DeployOptions parseDeployOptions(const command::ParsedCommand& parsed);
 void runDeploy(context::Context& context, const DeployOptions& options);
-cli::Command deployCommand();
+command::Command deployCommand();
 
 }  // namespace kovane::commands::project

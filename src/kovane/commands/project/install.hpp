@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::commands::project {
@@ -13,8 +13,8 @@ struct InstallOptions {
   std::optional<std::string> sandbox;  // the first positional argument, when given
 };
 
-InstallOptions parseInstallOptions(const cli::ParsedCommand& parsed);
+InstallOptions parseInstallOptions(const command::ParsedCommand& parsed);
 void runInstall(context::Context& context, const InstallOptions& options);
-cli::Command installCommand();
+command::Command installCommand();
 
 }  // namespace kovane::commands::project

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "kovane/commands/app/install_from_file.hpp"
+#include "kovane/files/current_folder.hpp"
 #include "kovane/platform/os_error.hpp"
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/terminal/console.hpp"
@@ -27,7 +27,8 @@ std::filesystem::path findJarPath(context::Context& context) {
   const std::filesystem::path folder = std::filesystem::path("build") / "libs";
   std::vector<std::string> names;
   std::error_code error;
-  std::filesystem::directory_iterator entries(app::resolveFromCurrentFolder(context, folder.string()), error);
+  std::filesystem::directory_iterator entries(files::resolveFromCurrentFolder(context.paths, folder.string()),
+                                              error);
   for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
     names.push_back(entries->path().filename().string());
   }

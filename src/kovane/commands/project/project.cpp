@@ -10,7 +10,7 @@
 
 namespace kovane::commands::project {
 
-cli::Command group() {
+command::Command group() {
   return {
       .name = "project",
       .usage = "Manage Zolt development projects",

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 
 namespace kovane::commands::project {
 
-cli::Command group();
+command::Command group();
 
 }  // namespace kovane::commands::project

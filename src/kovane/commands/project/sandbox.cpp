@@ -8,7 +8,7 @@
 
 namespace kovane::commands::project {
 
-SandboxOptions parseSandboxOptions(const cli::ParsedCommand& parsed) {
+SandboxOptions parseSandboxOptions(const command::ParsedCommand& parsed) {
   SandboxOptions options;
   if (!parsed.args().empty()) options.sandbox = parsed.args().front();
   return options;
@@ -25,14 +25,16 @@ void runSandbox(context::Context& context, const SandboxOptions& options) {
   context.err(fmt::format("\nSandbox '{}' set as default.\n", ensured.Picked->Name));
 }
 
-cli::Command sandboxCommand() {
+command::Command sandboxCommand() {
   return {
       .name = "sandbox",
       .aliases = {"sbox", "sb"},
       .usage = "Set the default sandbox associated with the current project",
-      .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runSandbox(context, parseSandboxOptions(parsed)); },
-      .argsHint = cli::ValueHint::SandboxName,
+      .action =
+          [](context::Context& context, const command::ParsedCommand& parsed) {
+            runSandbox(context, parseSandboxOptions(parsed));
+          },
+      .argsHint = command::ValueHint::SandboxName,
   };
 }
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::commands::project {
@@ -12,8 +12,8 @@ struct SandboxOptions {
   std::optional<std::string> sandbox;  // the first positional argument, when given
 };
 
-SandboxOptions parseSandboxOptions(const cli::ParsedCommand& parsed);
+SandboxOptions parseSandboxOptions(const command::ParsedCommand& parsed);
 void runSandbox(context::Context& context, const SandboxOptions& options);
-cli::Command sandboxCommand();
+command::Command sandboxCommand();
 
 }  // namespace kovane::commands::project

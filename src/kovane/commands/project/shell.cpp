@@ -31,7 +31,7 @@ std::vector<std::string> withVariables(const platform::Environment& environment,
 
 }  // namespace
 
-ShellOptions parseShellOptions(const cli::ParsedCommand&) { return {}; }
+ShellOptions parseShellOptions(const command::ParsedCommand&) { return {}; }
 
 void runShell(context::Context& context, const ShellOptions&) {
   const std::filesystem::path folder = context.paths.currentFolder();
@@ -66,12 +66,12 @@ void runShell(context::Context& context, const ShellOptions&) {
   context.err("Project shell has finished.\n");
 }
 
-cli::Command shellCommand() {
+command::Command shellCommand() {
   return {
       .name = "shell",
       .usage = "Creates a new shell with project environment variables",
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runShell(context, parseShellOptions(parsed)); },
+                   const command::ParsedCommand& parsed) { runShell(context, parseShellOptions(parsed)); },
   };
 }
 

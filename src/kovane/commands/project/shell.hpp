@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::commands::project {
 
 struct ShellOptions {};
 
-ShellOptions parseShellOptions(const cli::ParsedCommand& parsed);
+ShellOptions parseShellOptions(const command::ParsedCommand& parsed);
 void runShell(context::Context& context, const ShellOptions& options);
-cli::Command shellCommand();
+command::Command shellCommand();
 
 }  // namespace kovane::commands::project

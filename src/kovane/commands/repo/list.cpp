@@ -1,14 +1,14 @@
 #include "kovane/commands/repo/list.hpp"
 
+#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/repo/records.hpp"
-#include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/output_mode.hpp"
 
 namespace kovane::commands::repo {
 
-ListOptions parseListOptions(const cli::ParsedCommand& parsed) {
+ListOptions parseListOptions(const command::ParsedCommand& parsed) {
   ListOptions options;
   options.auth = parsed.text("auth");
   return options;
@@ -21,17 +21,17 @@ void runList(context::Context& context, const ListOptions& options) {
   terminal::PrintResult(context, result);
 }
 
-cli::Command listCommand() {
+command::Command listCommand() {
   return {
       .name = "list",
       .aliases = {"ls"},
       .usage = "List available repos",
       .flags =
           {
-              remote::authFlag(),
+              command::authFlag(),
           },
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runList(context, parseListOptions(parsed)); },
+                   const command::ParsedCommand& parsed) { runList(context, parseListOptions(parsed)); },
   };
 }
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/repo/records.hpp"
-#include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/console.hpp"
@@ -11,7 +11,7 @@
 
 namespace kovane::commands::repo {
 
-ReadonlyOptions parseReadonlyOptions(const cli::ParsedCommand& parsed) {
+ReadonlyOptions parseReadonlyOptions(const command::ParsedCommand& parsed) {
   ReadonlyOptions options;
   options.repo = parsed.text("r");
   options.auth = parsed.text("auth");
@@ -66,7 +66,7 @@ void runReadonly(context::Context& context, const ReadonlyOptions& options) {
   terminal::PrintResult(context, result);
 }
 
-cli::Command readonlyCommand() {
+command::Command readonlyCommand() {
   return {
       .name = "readonly",
       .usage = "Toggle read-only mode for server or single repository",
@@ -74,11 +74,13 @@ cli::Command readonlyCommand() {
           {
               {.names = "r",
                .usage = "Single repository to toggle read-only mode for",
-               .kind = cli::Flag::Kind::Text},
-              remote::authFlag(),
+               .kind = command::Flag::Kind::Text},
+              command::authFlag(),
           },
-      .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runReadonly(context, parseReadonlyOptions(parsed)); },
+      .action =
+          [](context::Context& context, const command::ParsedCommand& parsed) {
+            runReadonly(context, parseReadonlyOptions(parsed));
+          },
   };
 }
 

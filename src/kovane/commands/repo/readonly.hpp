@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/http/http_client.hpp"
 
@@ -19,9 +19,9 @@ struct ReadonlyOptions {
   std::string readOnly{};
 };
 
-ReadonlyOptions parseReadonlyOptions(const cli::ParsedCommand& parsed);
+ReadonlyOptions parseReadonlyOptions(const command::ParsedCommand& parsed);
 void runReadonly(context::Context& context, const ReadonlyOptions& options);
-cli::Command readonlyCommand();
+command::Command readonlyCommand();
 
 // The read-only choice that a text stands for: T, t, 1, TRUE, True, true and
 // their false counterparts; nullopt for anything else.

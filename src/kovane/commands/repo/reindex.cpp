@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/repo/records.hpp"
-#include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/console.hpp"
@@ -12,7 +12,7 @@
 
 namespace kovane::commands::repo {
 
-ReindexOptions parseReindexOptions(const cli::ParsedCommand& parsed) {
+ReindexOptions parseReindexOptions(const command::ParsedCommand& parsed) {
   ReindexOptions options;
   options.branches = parsed.text("b");
   options.repo = parsed.text("r");
@@ -74,7 +74,7 @@ void runReindex(context::Context& context, const ReindexOptions& given) {
   terminal::PrintResult(context, result);
 }
 
-cli::Command reindexCommand() {
+command::Command reindexCommand() {
   return {
       .name = "reindex",
       .usage = "Reindex content in search indices for the given repository and branches.",
@@ -82,17 +82,19 @@ cli::Command reindexCommand() {
           {
               {.names = "b",
                .usage = "A comma-separated list of branches to be reindexed.",
-               .kind = cli::Flag::Kind::Text},
+               .kind = command::Flag::Kind::Text},
               {.names = "r",
                .usage = "The name of the repository to reindex.",
-               .kind = cli::Flag::Kind::Text},
+               .kind = command::Flag::Kind::Text},
               {.names = "i",
                .usage = "If true, the indices will be deleted before recreated.",
-               .kind = cli::Flag::Kind::Bool},
-              remote::authFlag(),
+               .kind = command::Flag::Kind::Bool},
+              command::authFlag(),
           },
-      .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runReindex(context, parseReindexOptions(parsed)); },
+      .action =
+          [](context::Context& context, const command::ParsedCommand& parsed) {
+            runReindex(context, parseReindexOptions(parsed));
+          },
   };
 }
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/http/http_client.hpp"
 
@@ -19,9 +19,9 @@ struct ReindexOptions {
   std::string auth{};
 };
 
-ReindexOptions parseReindexOptions(const cli::ParsedCommand& parsed);
+ReindexOptions parseReindexOptions(const command::ParsedCommand& parsed);
 void runReindex(context::Context& context, const ReindexOptions& options);
-cli::Command reindexCommand();
+command::Command reindexCommand();
 
 // Validators of the typed repository name and branch list.
 std::string assessRepoName(const std::string& value, std::uint8_t attempt);

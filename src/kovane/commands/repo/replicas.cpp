@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/repo/records.hpp"
-#include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/console.hpp"
@@ -11,7 +11,7 @@
 
 namespace kovane::commands::repo {
 
-ReplicasOptions parseReplicasOptions(const cli::ParsedCommand& parsed) {
+ReplicasOptions parseReplicasOptions(const command::ParsedCommand& parsed) {
   ReplicasOptions options;
   options.auth = parsed.text("auth");
   options.replicas = parsed.arg(0);
@@ -66,16 +66,18 @@ void runReplicas(context::Context& context, const ReplicasOptions& options) {
   terminal::PrintResult(context, result);
 }
 
-cli::Command replicasCommand() {
+command::Command replicasCommand() {
   return {
       .name = "replicas",
       .usage = "Set the number of replicas in the cluster.",
       .flags =
           {
-              remote::authFlag(),
+              command::authFlag(),
           },
-      .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runReplicas(context, parseReplicasOptions(parsed)); },
+      .action =
+          [](context::Context& context, const command::ParsedCommand& parsed) {
+            runReplicas(context, parseReplicasOptions(parsed));
+          },
   };
 }
 

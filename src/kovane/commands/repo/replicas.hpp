@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/http/http_client.hpp"
 
@@ -18,9 +18,9 @@ struct ReplicasOptions {
   std::string replicas{};
 };
 
-ReplicasOptions parseReplicasOptions(const cli::ParsedCommand& parsed);
+ReplicasOptions parseReplicasOptions(const command::ParsedCommand& parsed);
 void runReplicas(context::Context& context, const ReplicasOptions& options);
-cli::Command replicasCommand();
+command::Command replicasCommand();
 
 // A whole decimal number with an optional sign, from 1 to 99; nullopt otherwise.
 std::optional<int> parseReplicaCount(std::string_view text);

@@ -7,7 +7,7 @@
 
 namespace kovane::commands::repo {
 
-cli::Command group() {
+command::Command group() {
   return {
       .name = "repo",
       .usage = "Tune and manage repositories",

@@ -4,7 +4,7 @@
 
 namespace kovane::commands::sandbox {
 
-CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed) {
+CreateOptions parseCreateOptions(const command::ParsedCommand& parsed) {
   CreateOptions options;
   options.version = parsed.text("version");
   options.name = parsed.arg(0);
@@ -15,7 +15,7 @@ void runCreate(context::Context& context, const CreateOptions& options) {
   store::SandboxCreateWizard(context, options.name, options.version, true);
 }
 
-cli::Command createCommand() {
+command::Command createCommand() {
   return {
       .name = "create",
       .usage = "Create a new sandbox.",
@@ -23,11 +23,11 @@ cli::Command createCommand() {
           {
               {.names = "version, v",
                .usage = "Use specific distro version.",
-               .kind = cli::Flag::Kind::Text,
-               .valueHint = cli::ValueHint::DistroVersion},
+               .kind = command::Flag::Kind::Text,
+               .valueHint = command::ValueHint::DistroVersion},
           },
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },
+                   const command::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },
   };
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::commands::sandbox {
@@ -12,8 +12,8 @@ struct CreateOptions {
   std::string name;
 };
 
-CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed);
+CreateOptions parseCreateOptions(const command::ParsedCommand& parsed);
 void runCreate(context::Context& context, const CreateOptions& options);
-cli::Command createCommand();
+command::Command createCommand();
 
 }  // namespace kovane::commands::sandbox

@@ -11,7 +11,7 @@
 
 namespace kovane::commands::sandbox {
 
-DeleteOptions parseDeleteOptions(const cli::ParsedCommand& parsed) {
+DeleteOptions parseDeleteOptions(const command::ParsedCommand& parsed) {
   DeleteOptions options;
   options.name = parsed.arg(0);
   return options;
@@ -43,14 +43,14 @@ void runDelete(context::Context& context, const DeleteOptions& options) {
   context.err(fmt::format("Sandbox '{}' deleted.\n", sandbox.Name));
 }
 
-cli::Command deleteCommand() {
+command::Command deleteCommand() {
   return {
       .name = "delete",
       .aliases = {"del", "rm"},
       .usage = "Delete a sandbox",
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runDelete(context, parseDeleteOptions(parsed)); },
-      .argsHint = cli::ValueHint::SandboxName,
+                   const command::ParsedCommand& parsed) { runDelete(context, parseDeleteOptions(parsed)); },
+      .argsHint = command::ValueHint::SandboxName,
   };
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::commands::sandbox {
@@ -11,9 +11,9 @@ struct DeleteOptions {
   std::string name;
 };
 
-DeleteOptions parseDeleteOptions(const cli::ParsedCommand& parsed);
+DeleteOptions parseDeleteOptions(const command::ParsedCommand& parsed);
 void runDelete(context::Context& context, const DeleteOptions& options);
-cli::Command deleteCommand();
+command::Command deleteCommand();
 
 // The confirmation, default no.
 bool acceptToDeleteSandbox(context::Context& context, const std::string& name);

@@ -19,7 +19,7 @@ struct ListedSandbox {
 
 }  // namespace
 
-ListOptions parseListOptions(const cli::ParsedCommand&) { return {}; }
+ListOptions parseListOptions(const command::ParsedCommand&) { return {}; }
 
 void runList(context::Context& context, const ListOptions&) {
   store::SandboxesData running = store::ReadSandboxesData(context);
@@ -36,13 +36,13 @@ void runList(context::Context& context, const ListOptions&) {
   }
 }
 
-cli::Command listCommand() {
+command::Command listCommand() {
   return {
       .name = "list",
       .aliases = {"ls"},
       .usage = "List all sandboxes",
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runList(context, parseListOptions(parsed)); },
+                   const command::ParsedCommand& parsed) { runList(context, parseListOptions(parsed)); },
   };
 }
 

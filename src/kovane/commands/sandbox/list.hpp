@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::commands::sandbox {
 
 struct ListOptions {};
 
-ListOptions parseListOptions(const cli::ParsedCommand& parsed);
+ListOptions parseListOptions(const command::ParsedCommand& parsed);
 void runList(context::Context& context, const ListOptions& options);
-cli::Command listCommand();
+command::Command listCommand();
 
 }  // namespace kovane::commands::sandbox

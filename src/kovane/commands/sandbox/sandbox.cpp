@@ -10,7 +10,7 @@
 
 namespace kovane::commands::sandbox {
 
-cli::Command group(context::Context& context) {
+command::Command group(context::Context& context) {
   store::ensureDirStructure(context);
   return {
       .name = "sandbox",

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::commands::sandbox {
 
 // Assembling the group also makes sure the store's folders exist.
-cli::Command group(context::Context& context);
+command::Command group(context::Context& context);
 
 }  // namespace kovane::commands::sandbox

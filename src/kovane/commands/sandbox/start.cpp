@@ -15,7 +15,7 @@ constexpr std::uint16_t serverPort = 8080;
 
 }  // namespace
 
-StartOptions parseStartOptions(const cli::ParsedCommand& parsed) {
+StartOptions parseStartOptions(const command::ParsedCommand& parsed) {
   StartOptions options;
   options.detach = parsed.boolean("detach");
   options.name = parsed.arg(0);
@@ -40,7 +40,7 @@ void runStart(context::Context& context, const StartOptions& options) {
   store::StartSandbox(context, *ensured.Picked, options.detach);
 }
 
-cli::Command startCommand() {
+command::Command startCommand() {
   return {
       .name = "start",
       .usage = "Start the sandbox.",
@@ -48,11 +48,11 @@ cli::Command startCommand() {
           {
               {.names = "detach, d",
                .usage = "Run in the background even after console is closed",
-               .kind = cli::Flag::Kind::Bool},
+               .kind = command::Flag::Kind::Bool},
           },
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runStart(context, parseStartOptions(parsed)); },
-      .argsHint = cli::ValueHint::SandboxName,
+                   const command::ParsedCommand& parsed) { runStart(context, parseStartOptions(parsed)); },
+      .argsHint = command::ValueHint::SandboxName,
   };
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::commands::sandbox {
@@ -12,8 +12,8 @@ struct StartOptions {
   std::string name;
 };
 
-StartOptions parseStartOptions(const cli::ParsedCommand& parsed);
+StartOptions parseStartOptions(const command::ParsedCommand& parsed);
 void runStart(context::Context& context, const StartOptions& options);
-cli::Command startCommand();
+command::Command startCommand();
 
 }  // namespace kovane::commands::sandbox

@@ -5,7 +5,7 @@
 
 namespace kovane::commands::sandbox {
 
-StopOptions parseStopOptions(const cli::ParsedCommand&) { return {}; }
+StopOptions parseStopOptions(const command::ParsedCommand&) { return {}; }
 
 void runStop(context::Context& context, const StopOptions&) {
   store::SandboxesData running = store::ReadSandboxesData(context);
@@ -16,12 +16,12 @@ void runStop(context::Context& context, const StopOptions&) {
   store::StopSandbox(context, running.Running, running.PID);
 }
 
-cli::Command stopCommand() {
+command::Command stopCommand() {
   return {
       .name = "stop",
       .usage = "Stop the sandbox started in detached mode.",
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runStop(context, parseStopOptions(parsed)); },
+                   const command::ParsedCommand& parsed) { runStop(context, parseStopOptions(parsed)); },
   };
 }
 

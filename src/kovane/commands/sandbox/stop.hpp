@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::commands::sandbox {
 
 struct StopOptions {};
 
-StopOptions parseStopOptions(const cli::ParsedCommand& parsed);
+StopOptions parseStopOptions(const command::ParsedCommand& parsed);
 void runStop(context::Context& context, const StopOptions& options);
-cli::Command stopCommand();
+command::Command stopCommand();
 
 }  // namespace kovane::commands::sandbox

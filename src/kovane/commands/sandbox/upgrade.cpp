@@ -12,7 +12,7 @@
 
 namespace kovane::commands::sandbox {
 
-UpgradeOptions parseUpgradeOptions(const cli::ParsedCommand& parsed) {
+UpgradeOptions parseUpgradeOptions(const command::ParsedCommand& parsed) {
   UpgradeOptions options;
   options.version = parsed.text("version");
   options.name = parsed.arg(0);
@@ -49,7 +49,7 @@ void runUpgrade(context::Context& context, const UpgradeOptions& options) {
   context.err(fmt::format("Sandbox '{}' distro upgraded to '{}'.\n", sandbox.Name, sandbox.Distro));
 }
 
-cli::Command upgradeCommand() {
+command::Command upgradeCommand() {
   return {
       .name = "upgrade",
       .aliases = {"up"},
@@ -58,12 +58,14 @@ cli::Command upgradeCommand() {
           {
               {.names = "version, v",
                .usage = "Distro version to upgrade to.",
-               .kind = cli::Flag::Kind::Text,
-               .valueHint = cli::ValueHint::DistroVersion},
+               .kind = command::Flag::Kind::Text,
+               .valueHint = command::ValueHint::DistroVersion},
           },
-      .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runUpgrade(context, parseUpgradeOptions(parsed)); },
-      .argsHint = cli::ValueHint::SandboxName,
+      .action =
+          [](context::Context& context, const command::ParsedCommand& parsed) {
+            runUpgrade(context, parseUpgradeOptions(parsed));
+          },
+      .argsHint = command::ValueHint::SandboxName,
   };
 }
 

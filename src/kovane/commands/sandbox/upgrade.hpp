@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/store/store.hpp"
 
@@ -13,9 +13,9 @@ struct UpgradeOptions {
   std::string name;
 };
 
-UpgradeOptions parseUpgradeOptions(const cli::ParsedCommand& parsed);
+UpgradeOptions parseUpgradeOptions(const command::ParsedCommand& parsed);
 void runUpgrade(context::Context& context, const UpgradeOptions& options);
-cli::Command upgradeCommand();
+command::Command upgradeCommand();
 
 // Ends the command with status 0 when the sandbox's distribution is newer than
 // `version`, with status 1 when either version does not parse.

@@ -1,14 +1,14 @@
 #include "kovane/commands/snapshot/create.hpp"
 
+#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/snapshot/records.hpp"
-#include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/output_mode.hpp"
 
 namespace kovane::commands::snapshot {
 
-CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed) {
+CreateOptions parseCreateOptions(const command::ParsedCommand& parsed) {
   CreateOptions options;
   options.repo = parsed.text("repo");
   options.auth = parsed.text("auth");
@@ -35,7 +35,7 @@ void runCreate(context::Context& context, const CreateOptions& options) {
   terminal::PrintResult(context, result);
 }
 
-cli::Command createCommand() {
+command::Command createCommand() {
   return {
       .name = "create",
       .usage = "Stores a snapshot of the current state of the repository.",
@@ -43,11 +43,11 @@ cli::Command createCommand() {
           {
               {.names = "repo, r",
                .usage = "The name of the repository to snapshot",
-               .kind = cli::Flag::Kind::Text},
-              remote::authFlag(),
+               .kind = command::Flag::Kind::Text},
+              command::authFlag(),
           },
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },
+                   const command::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },
   };
 }
 

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/http/http_client.hpp"
 
@@ -15,9 +15,9 @@ struct CreateOptions {
   std::string auth{};
 };
 
-CreateOptions parseCreateOptions(const cli::ParsedCommand& parsed);
+CreateOptions parseCreateOptions(const command::ParsedCommand& parsed);
 void runCreate(context::Context& context, const CreateOptions& options);
-cli::Command createCommand();
+command::Command createCommand();
 
 nlohmann::json snapshotBody(const CreateOptions& options);
 http::HttpRequest createNewRequest(context::Context& context, const CreateOptions& options);

@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/snapshot/before_date.hpp"
 #include "kovane/commands/snapshot/records.hpp"
 #include "kovane/commands/snapshot/snapshot_choice.hpp"
 #include "kovane/platform/process_exit.hpp"
-#include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/console.hpp"
@@ -15,7 +15,7 @@
 
 namespace kovane::commands::snapshot {
 
-DeleteOptions parseDeleteOptions(const cli::ParsedCommand& parsed) {
+DeleteOptions parseDeleteOptions(const command::ParsedCommand& parsed) {
   DeleteOptions options;
   options.before = parsed.text("before");
   options.snapshot = parsed.text("snapshot");
@@ -83,7 +83,7 @@ void runDelete(context::Context& context, const DeleteOptions& given) {
   terminal::PrintResult(context, result);
 }
 
-cli::Command deleteCommand() {
+command::Command deleteCommand() {
   return {
       .name = "delete",
       .aliases = {"del"},
@@ -92,14 +92,14 @@ cli::Command deleteCommand() {
           {
               {.names = "before, b",
                .usage = "Delete snapshots before this timestamp",
-               .kind = cli::Flag::Kind::Text},
+               .kind = command::Flag::Kind::Text},
               {.names = "snapshot, snap",
                .usage = "The name of the snapshot to delete",
-               .kind = cli::Flag::Kind::Text},
-              remote::authFlag(),
+               .kind = command::Flag::Kind::Text},
+              command::authFlag(),
           },
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runDelete(context, parseDeleteOptions(parsed)); },
+                   const command::ParsedCommand& parsed) { runDelete(context, parseDeleteOptions(parsed)); },
   };
 }
 

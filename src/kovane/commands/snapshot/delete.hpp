@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/http/http_client.hpp"
 
@@ -18,9 +18,9 @@ struct DeleteOptions {
   std::string auth{};
 };
 
-DeleteOptions parseDeleteOptions(const cli::ParsedCommand& parsed);
+DeleteOptions parseDeleteOptions(const command::ParsedCommand& parsed);
 void runDelete(context::Context& context, const DeleteOptions& options);
-cli::Command deleteCommand();
+command::Command deleteCommand();
 
 // A `before` date in the short form; `now` gives the example shown in the prompt.
 std::string assessBefore(const std::string& value, std::uint8_t attempt,

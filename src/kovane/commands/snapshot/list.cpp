@@ -1,14 +1,14 @@
 #include "kovane/commands/snapshot/list.hpp"
 
+#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/snapshot/records.hpp"
-#include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/output_mode.hpp"
 
 namespace kovane::commands::snapshot {
 
-ListOptions parseListOptions(const cli::ParsedCommand& parsed) {
+ListOptions parseListOptions(const command::ParsedCommand& parsed) {
   ListOptions options;
   options.auth = parsed.text("auth");
   return options;
@@ -27,17 +27,17 @@ void runList(context::Context& context, const ListOptions& options) {
   terminal::PrintResult(context, list, terminal::Stream::Out);
 }
 
-cli::Command listCommand() {
+command::Command listCommand() {
   return {
       .name = "list",
       .aliases = {"ls"},
       .usage = "Returns a list of existing snapshots with name and status.",
       .flags =
           {
-              remote::authFlag(),
+              command::authFlag(),
           },
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runList(context, parseListOptions(parsed)); },
+                   const command::ParsedCommand& parsed) { runList(context, parseListOptions(parsed)); },
   };
 }
 

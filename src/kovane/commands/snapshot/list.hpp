@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::commands::snapshot {
@@ -12,9 +12,9 @@ struct ListOptions {
   std::string auth{};
 };
 
-ListOptions parseListOptions(const cli::ParsedCommand& parsed);
+ListOptions parseListOptions(const command::ParsedCommand& parsed);
 void runList(context::Context& context, const ListOptions& options);
-cli::Command listCommand();
+command::Command listCommand();
 
 struct SnapshotList;
 // Loads the server's snapshots ("Loading snapshots...Done") and gives them.

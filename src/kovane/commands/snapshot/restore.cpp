@@ -2,9 +2,9 @@
 
 #include <chrono>
 
+#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/snapshot/records.hpp"
 #include "kovane/commands/snapshot/snapshot_choice.hpp"
-#include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/console.hpp"
@@ -13,7 +13,7 @@
 
 namespace kovane::commands::snapshot {
 
-RestoreOptions parseRestoreOptions(const cli::ParsedCommand& parsed) {
+RestoreOptions parseRestoreOptions(const command::ParsedCommand& parsed) {
   RestoreOptions options;
   options.repo = parsed.text("repo");
   options.snapshot = parsed.text("snapshot");
@@ -50,7 +50,7 @@ void runRestore(context::Context& context, const RestoreOptions& given) {
   terminal::PrintResult(context, result);
 }
 
-cli::Command restoreCommand() {
+command::Command restoreCommand() {
   return {
       .name = "restore",
       .usage = "Restores a snapshot of a previous state of the repository.",
@@ -58,14 +58,16 @@ cli::Command restoreCommand() {
           {
               {.names = "repo, r",
                .usage = "The name of the repository to restore",
-               .kind = cli::Flag::Kind::Text},
+               .kind = command::Flag::Kind::Text},
               {.names = "snapshot, snap",
                .usage = "The name of the snapshot to restore",
-               .kind = cli::Flag::Kind::Text},
-              remote::authFlag(),
+               .kind = command::Flag::Kind::Text},
+              command::authFlag(),
           },
-      .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runRestore(context, parseRestoreOptions(parsed)); },
+      .action =
+          [](context::Context& context, const command::ParsedCommand& parsed) {
+            runRestore(context, parseRestoreOptions(parsed));
+          },
   };
 }
 

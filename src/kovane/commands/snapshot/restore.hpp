@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/http/http_client.hpp"
 
@@ -16,9 +16,9 @@ struct RestoreOptions {
   std::string auth{};
 };
 
-RestoreOptions parseRestoreOptions(const cli::ParsedCommand& parsed);
+RestoreOptions parseRestoreOptions(const command::ParsedCommand& parsed);
 void runRestore(context::Context& context, const RestoreOptions& options);
-cli::Command restoreCommand();
+command::Command restoreCommand();
 
 nlohmann::json restoreBody(const RestoreOptions& options);
 http::HttpRequest createRestoreRequest(context::Context& context, const RestoreOptions& options);

@@ -7,7 +7,7 @@
 
 namespace kovane::commands::snapshot {
 
-cli::Command group() {
+command::Command group() {
   return {
       .name = "snapshot",
       .usage = "Create and restore snapshots",

@@ -1,13 +1,13 @@
 #include "kovane/commands/system/info.hpp"
 
-#include "kovane/remote/auth_flag.hpp"
+#include "kovane/command/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/output_mode.hpp"
 
 namespace kovane::commands::system {
 
-InfoOptions parseInfoOptions(const cli::ParsedCommand& parsed) {
+InfoOptions parseInfoOptions(const command::ParsedCommand& parsed) {
   InfoOptions options;
   options.auth = parsed.text("auth");
   return options;
@@ -19,17 +19,17 @@ void runInfo(context::Context& context, const InfoOptions& options) {
   terminal::PrintResult(context, info);
 }
 
-cli::Command infoCommand() {
+command::Command infoCommand() {
   return {
       .name = "info",
       .aliases = {"i"},
       .usage = "Zolt distribution info",
       .flags =
           {
-              remote::authFlag(),
+              command::authFlag(),
           },
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runInfo(context, parseInfoOptions(parsed)); },
+                   const command::ParsedCommand& parsed) { runInfo(context, parseInfoOptions(parsed)); },
   };
 }
 

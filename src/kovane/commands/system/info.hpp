@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/remote/record.hpp"
 
@@ -32,9 +32,9 @@ struct InfoOptions {
   std::string auth{};
 };
 
-InfoOptions parseInfoOptions(const cli::ParsedCommand& parsed);
+InfoOptions parseInfoOptions(const command::ParsedCommand& parsed);
 // Asks the information endpoint and prints the answer as indented JSON on standard error.
 void runInfo(context::Context& context, const InfoOptions& options);
-cli::Command infoCommand();
+command::Command infoCommand();
 
 }  // namespace kovane::commands::system

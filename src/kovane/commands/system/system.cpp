@@ -4,7 +4,7 @@
 
 namespace kovane::commands::system {
 
-cli::Command group() {
+command::Command group() {
   return {
       .name = "system",
       .usage = "System commands",

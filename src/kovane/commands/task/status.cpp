@@ -1,7 +1,7 @@
 #include "kovane/commands/task/status.hpp"
 
+#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/task/task_id.hpp"
-#include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/remote/task.hpp"
@@ -9,7 +9,7 @@
 
 namespace kovane::commands::task {
 
-StatusOptions parseStatusOptions(const cli::ParsedCommand& parsed) {
+StatusOptions parseStatusOptions(const command::ParsedCommand& parsed) {
   StatusOptions options;
   options.id = ensureTaskIdArg(parsed);
   options.auth = parsed.text("auth");
@@ -22,16 +22,16 @@ void runStatus(context::Context& context, const StatusOptions& options) {
   terminal::PrintResult(context, status);
 }
 
-cli::Command statusCommand() {
+command::Command statusCommand() {
   return {
       .name = "status",
       .usage = "Print a server task's record once",
       .flags =
           {
-              remote::authFlag(),
+              command::authFlag(),
           },
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runStatus(context, parseStatusOptions(parsed)); },
+                   const command::ParsedCommand& parsed) { runStatus(context, parseStatusOptions(parsed)); },
       .argsUsage = "ID",
   };
 }

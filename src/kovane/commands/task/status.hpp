@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::commands::task {
@@ -12,9 +12,9 @@ struct StatusOptions {
   std::string auth{};
 };
 
-StatusOptions parseStatusOptions(const cli::ParsedCommand& parsed);
+StatusOptions parseStatusOptions(const command::ParsedCommand& parsed);
 // Prints the task's record once, as every answer record is printed.
 void runStatus(context::Context& context, const StatusOptions& options);
-cli::Command statusCommand();
+command::Command statusCommand();
 
 }  // namespace kovane::commands::task

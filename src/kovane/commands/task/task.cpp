@@ -5,7 +5,7 @@
 
 namespace kovane::commands::task {
 
-cli::Command group() {
+command::Command group() {
   return {
       .name = "task",
       .usage = "Follow server tasks by their id",

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 
 namespace kovane::commands::task {
 
 // Server tasks by their id, for scripts: hidden from help and completion.
-cli::Command group();
+command::Command group();
 
 }  // namespace kovane::commands::task

@@ -5,7 +5,7 @@
 
 namespace kovane::commands::task {
 
-std::string ensureTaskIdArg(const cli::ParsedCommand& parsed) {
+std::string ensureTaskIdArg(const command::ParsedCommand& parsed) {
   std::string id = parsed.arg(0);
   // Not asked for: these commands are for scripts, which give it.
   if (util::IsBlank(id)) throw platform::ProcessExit(1, "No task id given: give it as the first argument\n");

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 
 namespace kovane::commands::task {
 
 // The task id, the first argument; ends the process with status 1 when it is missing.
-std::string ensureTaskIdArg(const cli::ParsedCommand& parsed);
+std::string ensureTaskIdArg(const command::ParsedCommand& parsed);
 
 }  // namespace kovane::commands::task

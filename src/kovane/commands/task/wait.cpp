@@ -2,15 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/task/task_id.hpp"
-#include "kovane/remote/auth_flag.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/task.hpp"
 #include "kovane/remote/task_outcome.hpp"
 
 namespace kovane::commands::task {
 
-WaitOptions parseWaitOptions(const cli::ParsedCommand& parsed) {
+WaitOptions parseWaitOptions(const command::ParsedCommand& parsed) {
   WaitOptions options;
   options.id = ensureTaskIdArg(parsed);
   options.auth = parsed.text("auth");
@@ -29,16 +29,16 @@ void runWait(context::Context& context, const WaitOptions& options) {
       "Task failed: ", [](const std::string& elapsed) { return "Finished in " + elapsed + ":\n"; }, result);
 }
 
-cli::Command waitCommand() {
+command::Command waitCommand() {
   return {
       .name = "wait",
       .usage = "Follow a server task until it ends",
       .flags =
           {
-              remote::authFlag(),
+              command::authFlag(),
           },
       .action = [](context::Context& context,
-                   const cli::ParsedCommand& parsed) { runWait(context, parseWaitOptions(parsed)); },
+                   const command::ParsedCommand& parsed) { runWait(context, parseWaitOptions(parsed)); },
       .argsUsage = "ID",
   };
 }

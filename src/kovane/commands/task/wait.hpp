@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
 
 namespace kovane::commands::task {
@@ -12,11 +12,11 @@ struct WaitOptions {
   std::string auth{};
 };
 
-WaitOptions parseWaitOptions(const cli::ParsedCommand& parsed);
+WaitOptions parseWaitOptions(const command::ParsedCommand& parsed);
 // Follows a task started earlier (`--no-wait`) behind the progress bar and
 // reports its end as the command that started it does, with the task's result
 // as the server gave it (object keys sorted).
 void runWait(context::Context& context, const WaitOptions& options);
-cli::Command waitCommand();
+command::Command waitCommand();
 
 }  // namespace kovane::commands::task

@@ -5,7 +5,7 @@
 #include "kovane/remote/record.hpp"
 #include "kovane/remote/timestamp.hpp"
 
-namespace kovane::commands::app {
+namespace kovane::remote {
 
 struct Application {
   std::string DisplayName{};
@@ -26,7 +26,7 @@ struct Application {
 };
 
 struct ApplicationInstalled {
-  app::Application Application{};
+  remote::Application Application{};
   KOVANE_FIELDS(ApplicationInstalled, Application)
 };
 
@@ -37,4 +37,4 @@ struct InstallResult {
   KOVANE_FIELDS(InstallResult, ApplicationInstalledJson, Failure)
 };
 
-}  // namespace kovane::commands::app
+}  // namespace kovane::remote

@@ -8,7 +8,7 @@
 
 #include "kovane/context/context.hpp"
 
-namespace kovane::cli {
+namespace kovane::command {
 
 // What a value names, so that shell completion can offer the ones present on this machine.
 enum class ValueHint { None, SandboxName, DistroVersion };
@@ -79,4 +79,4 @@ struct Command {
   bool hasName(std::string_view word) const;
 };
 
-}  // namespace kovane::cli
+}  // namespace kovane::command

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 
-namespace kovane::remote {
+namespace kovane::command {
 
 // The credentials flag that ends the flag list of every command talking to a
 // server's management interface. Its value is blanked in the argument list.
-cli::Flag authFlag();
+Flag authFlag();
 
-}  // namespace kovane::remote
+}  // namespace kovane::command

@@ -1,4 +1,4 @@
-#include "kovane/commands/app/install_from_file.hpp"
+#include "kovane/remote/install_from_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "kovane/files/current_folder.hpp"
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/platform/unique_fd.hpp"
 #include "kovane/remote/multipart_form.hpp"
@@ -16,7 +17,7 @@
 #include "kovane/terminal/output_mode.hpp"
 #include "kovane/util/quoted_text.hpp"
 
-namespace kovane::commands::app {
+namespace kovane::remote {
 namespace {
 
 // The whole file, or the reason it cannot be had in `error`.
@@ -50,28 +51,23 @@ bool readWholeFile(const std::filesystem::path& path, std::string& contents, std
 
 }  // namespace
 
-std::filesystem::path resolveFromCurrentFolder(context::Context& context, const std::string& path) {
-  std::filesystem::path given(path);
-  return given.is_absolute() ? given : context.paths.currentFolder() / given;
-}
-
 http::HttpRequest createInstallRequest(context::Context& context, std::string_view authToken,
                                        const std::string& file, const std::string& url) {
   if (!file.empty()) {
     std::string contents;
     std::string error;
-    if (!readWholeFile(resolveFromCurrentFolder(context, file), contents, error))
+    if (!readWholeFile(files::resolveFromCurrentFolder(context.paths, file), contents, error))
       throw platform::ProcessExit(1, fmt::format("Unable to read application file '{}': {}\n", file, error));
-    remote::MultipartForm form;
+    MultipartForm form;
     form.addFile("file", std::filesystem::path(file).filename().string(), contents);
     form.close();
-    http::HttpRequest request = remote::CreateRequest(context, authToken, "POST", "app/install", form.body());
+    http::HttpRequest request = CreateRequest(context, authToken, "POST", "app/install", form.body());
     request.setHeader("Content-Type", form.contentType());
     return request;
   }
   if (!url.empty()) {
-    http::HttpRequest request = remote::CreateRequest(context, authToken, "POST", "app/installUrl",
-                                                      json::EncodeRequestBody({{"URL", url}}));
+    http::HttpRequest request =
+        CreateRequest(context, authToken, "POST", "app/installUrl", json::EncodeRequestBody({{"URL", url}}));
     request.setHeader("Content-Type", "application/json");
     return request;
   }
@@ -82,7 +78,7 @@ http::HttpRequest createInstallRequest(context::Context& context, std::string_vi
 InstallResult installApp(context::Context& context, std::string_view authToken, const std::string& file,
                          const std::string& url) {
   http::HttpRequest request = createInstallRequest(context, authToken, file, url);
-  InstallResult result = remote::FetchRecord<InstallResult>(context, request, "Installing");
+  InstallResult result = FetchRecord<InstallResult>(context, request, "Installing");
   if (result.Failure.empty()) {
     terminal::ProgressLine(context, "Done\n");
   } else {
@@ -97,4 +93,4 @@ InstallResult InstallFromFile(context::Context& context, std::string_view authTo
   return installApp(context, authToken, file, "");
 }
 
-}  // namespace kovane::commands::app
+}  // namespace kovane::remote

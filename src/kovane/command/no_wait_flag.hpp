@@ -1,11 +1,11 @@
 #pragma once
 
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 
-namespace kovane::remote {
+namespace kovane::command {
 
 // The hidden `--no-wait` of every command that starts a server task: the task's
 // id is printed instead of following it (StartTaskWithoutWaiting).
-cli::Flag noWaitFlag();
+Flag noWaitFlag();
 
-}  // namespace kovane::remote
+}  // namespace kovane::command

@@ -1,8 +1,8 @@
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 
 #include <algorithm>
 
-namespace kovane::cli {
+namespace kovane::command {
 
 std::vector<std::string> Flag::nameList() const {
   std::vector<std::string> result;
@@ -70,4 +70,4 @@ std::string ParsedCommand::arg(std::size_t index) const {
   return index < args_.size() ? args_[index] : std::string{};
 }
 
-}  // namespace kovane::cli
+}  // namespace kovane::command

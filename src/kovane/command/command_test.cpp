@@ -1,8 +1,8 @@
-#include "kovane/cli/command.hpp"
+#include "kovane/command/command.hpp"
 
 #include <gtest/gtest.h>
 
-namespace kovane::cli {
+namespace kovane::command {
 namespace {
 
 TEST(Flag, SplitsItsNamesAtCommas) {
@@ -27,4 +27,4 @@ TEST(ParsedCommand, ReadsAFlagByAnyOfItsNames) {
 }
 
 }  // namespace
-}  // namespace kovane::cli
+}  // namespace kovane::command

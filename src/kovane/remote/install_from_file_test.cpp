@@ -1,4 +1,4 @@
-#include "kovane/commands/app/install_from_file.hpp"
+#include "kovane/remote/install_from_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "kovane/platform/process_exit.hpp"
 #include "support/test_context.hpp"
 
-namespace kovane::commands::app {
+namespace kovane::remote {
 namespace {
 
 // Answers every request with one JSON text and keeps the requests.
@@ -104,4 +104,4 @@ TEST_F(InstallFromFileTest, AnUnreadableFileEndsWithStatus1NamingThePathBeforeAn
 }
 
 }  // namespace
-}  // namespace kovane::commands::app
+}  // namespace kovane::remote

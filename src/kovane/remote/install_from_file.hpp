@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "kovane/commands/app/install_result.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/http/http_client.hpp"
+#include "kovane/remote/install_result.hpp"
 
-namespace kovane::commands::app {
+namespace kovane::remote {
 
 // The install request: with a file, a multipart form holding the file's bytes
 // for "app/install"; otherwise the URL as JSON for "app/installUrl". Ends the
@@ -25,7 +25,4 @@ InstallResult installApp(context::Context& context, std::string_view authToken, 
 // Uploads an application archive, as `app install --file` does.
 InstallResult InstallFromFile(context::Context& context, std::string_view authToken, const std::string& file);
 
-// A relative path is taken from the context's current folder.
-std::filesystem::path resolveFromCurrentFolder(context::Context& context, const std::string& path);
-
-}  // namespace kovane::commands::app
+}  // namespace kovane::remote
