@@ -55,5 +55,17 @@ TEST_F(ProjectSandbox, DecliningToCreateTheFirstSandboxEndsWithStatusZero) {
   EXPECT_FALSE(fs::exists(project / ".kovane"));
 }
 
+TEST_F(ProjectSandbox, ALinkThatCouldNotBeReadBackIsNotWritten) {
+  makeSandbox("alpha", "7.0.0");
+  makeSandbox("caf\xe9", "7.0.0");  // made by hand: not UTF-8
+  writeText(project / ".kovane", "sandbox = \"alpha\"\n");
+  RunResult result = runner.run({"project", "sandbox", "caf\xe9"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Could not encode toml file: " + (project / ".kovane").string() +
+                            ": the value of 'sandbox' is not valid UTF-8\n");
+  EXPECT_EQ(projectData(), "sandbox = \"alpha\"\n");
+  EXPECT_EQ(runner.run({"project", "sandbox", "alpha"}).status, 0) << "the next run reads the link";
+}
+
 }  // namespace
 }  // namespace kovane::testing

@@ -121,5 +121,67 @@ TEST_F(SandboxCreate, ATakenNameOffersTheFirstFreeOne) {
   EXPECT_TRUE(fs::exists(sandboxes / "Sandbox2/home"));
 }
 
+TEST_F(SandboxCreate, NamesThatCouldNotBeKeptAreRefusedBeforeAnythingIsMade) {
+  struct Case {
+    std::string name;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {".kovane",
+       "Sandbox name must not start with '.kovane': the store keeps its own files under such names"},
+      {".kovane.tmp-0123456789ab",
+       "Sandbox name must not start with '.kovane': the store keeps its own files under such names"},
+      {"caf\xe9", "Sandbox name must be valid UTF-8"},     // Latin-1, not UTF-8
+      {"ab\xc0\xaf", "Sandbox name must be valid UTF-8"},  // an overlong '/'
+  };
+  for (const auto& c : cases) {
+    auto session = onTerminal({"sandbox", "create", c.name, "-v", "7.0.0"});
+    ASSERT_TRUE(session->waitFor("Sandbox name"));  // the name given is refused, so asked for
+    session->send("\x03");                          // the question is abandoned: the given name is judged
+    EXPECT_EQ(session->wait(), 1);
+    EXPECT_EQ(session->error(), "Could not create sandbox: " + c.reason + "\n");
+    EXPECT_EQ(entriesOf(sandboxes), std::vector<std::string>{}) << c.reason;
+  }
+  // The store still works: nothing took the record's place.
+  RunResult list = runner.run({"sandbox", "list"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_TRUE(repository.requests().empty());
+}
+
+TEST_F(SandboxCreate, OfTwoCreatesOfOneNameTheLaterOneChangesNothing) {
+  auto first = onTerminal({"sandbox", "create", "same"});
+  ASSERT_TRUE(first->waitFor("Kovane Zolt distribution:"));  // the name is settled, the version asked
+  RunResult second = runner.run({"sandbox", "create", "same", "-v", "7.0.0"});
+  ASSERT_EQ(second.status, 0) << second.err;
+  writeText(sandboxes / "same/home/work", "the user's work\n");
+
+  first->send("\r");  // 7.1.0-B1, another version
+  EXPECT_EQ(first->wait(), 1);
+  EXPECT_TRUE(first->error().ends_with("Sandbox with name 'same' already exists\n")) << first->error();
+  EXPECT_EQ(first->error().find("created"), std::string::npos) << first->error();
+  EXPECT_EQ(readText(sandboxes / "same/.kovane"), "distro = \"linux-sdk-7.0.0\"\n");
+  EXPECT_EQ(readText(sandboxes / "same/home/work"), "the user's work\n");
+  EXPECT_EQ(downloadsOf("7.1.0-B1"), 0u);
+}
+
+TEST_F(SandboxCreate, AFailedCreateLeavesNoSandboxAndTheNameFree) {
+  // A folder without a data file is no sandbox, but it is not the create's to remove.
+  fs::create_directories(sandboxes / "stray");
+  writeText(sandboxes / "stray/notes", "kept\n");
+  repository.addArchive("linux", "7.0.0", "not an archive");
+  for (const char* name : {"fresh", "stray"}) {
+    RunResult result = runner.run({"sandbox", "create", name, "-v", "7.0.0"});
+    EXPECT_EQ(result.status, 1) << name;
+    EXPECT_NE(result.err.find("Could not open zip file: "), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(entriesOf(sandboxes), std::vector<std::string>{"stray"});
+  EXPECT_EQ(entriesOf(sandboxes / "stray"), std::vector<std::string>{"notes"});
+
+  repository.addDistribution("linux", "7.0.0");
+  RunResult retry = runner.run({"sandbox", "create", "fresh", "-v", "7.0.0"});
+  EXPECT_EQ(retry.status, 0) << retry.err;
+  EXPECT_TRUE(fs::exists(sandboxes / "fresh/home/config/zolt.properties"));
+}
+
 }  // namespace
 }  // namespace kovane::testing

@@ -53,8 +53,8 @@ TEST_F(SandboxDownload, AFailedDownloadEndsWithStatusOneAndInstallsNothing) {
     EXPECT_TRUE(err.starts_with("\rLoading...")) << err;
     EXPECT_NE(err.find(c.expected.substr(11)), std::string::npos) << c.name << ": " << err;
     EXPECT_EQ(entriesOf(distros), std::vector<std::string>{}) << c.name;
+    EXPECT_EQ(entriesOf(sandboxes), std::vector<std::string>{}) << c.name << ": no sandbox without a home";
   }
-  // The sandbox made before the download stays, without a home, as any failure after its creation leaves it.
   repository.setFault("linux", "7.0.0", ArchiveFault::None);
   RunResult result = runner.run({"sandbox", "create", "after", "-v", "7.0.0"});
   EXPECT_EQ(result.status, 0) << result.err;

@@ -325,6 +325,8 @@ while :; do sleep 0.05; done
   session->send("\x03");
   ASSERT_TRUE(session->waitForError("\nGot interrupt signal, stopping sandbox 'demo'\n\n"));
   EXPECT_TRUE(eventually([&] { return record() == "running = \"\"\nPID = 0\n"; }));
+  EXPECT_TRUE(eventually([&] { return !fs::exists(runner.home() / ".kovane" / "running-process"); }))
+      << "the identity of the ended process goes with the record";
   ASSERT_TRUE(eventually([&] { return fs::exists(home() / "marker"); }))
       << "the server got the interrupt too";
   EXPECT_EQ(session->wait(200ms), -1) << "the tool waits for the server";

@@ -59,4 +59,24 @@ void encodeTomlFile(context::Context& context, DataFile& file, std::span<const T
   terminal::Fatal(context, error, message);
 }
 
+void refuseUnwritableValues(context::Context& context, const std::filesystem::path& path,
+                            std::span<const TomlValue> values) {
+  std::string reason = unwritableTomlValue(values);
+  if (!reason.empty()) terminal::Fatal(context, path.string() + ": " + reason, "Could not encode toml file:");
+}
+
+bool createTomlFile(context::Context& context, const std::filesystem::path& path,
+                    std::span<const TomlValue> values) {
+  constexpr std::string_view message = "Could not encode toml file: ";
+  refuseUnwritableValues(context, path, values);
+  std::string error;
+  std::optional<ReplacementFile> file = ReplacementFile::create(path, dataFileMode, error);
+  if (!file) terminal::Fatal(context, error, "Could not open file: ");
+  error = file->write(encodeTomlRecord(values));
+  bool existed = false;
+  if (error.empty()) error = file->commitNew(existed);
+  terminal::Fatal(context, error, message);
+  return !existed;
+}
+
 }  // namespace kovane::files

@@ -71,10 +71,25 @@ Record readTomlRecord(context::Context& context, const std::filesystem::path& pa
   return record;
 }
 
+// Ends the process, before anything is written, when the values would not read back.
+void refuseUnwritableValues(context::Context& context, const std::filesystem::path& path,
+                            std::span<const TomlValue> values);
+
 template <typename Record>
 void writeTomlRecord(context::Context& context, const std::filesystem::path& path, const Record& record) {
+  refuseUnwritableValues(context, path, tomlValues(record));
   DataFile file = OpenOrCreateDataFile(context, path, false);
   EncodeTomlFile(context, file, record);
+}
+
+// Writes the record as a new file at `path`, complete before it appears there;
+// false, with nothing changed, when `path` exists already (so that of two
+// processes creating one record, exactly one does). Other failures end the process.
+bool createTomlFile(context::Context& context, const std::filesystem::path& path,
+                    std::span<const TomlValue> values);
+template <typename Record>
+bool createTomlRecord(context::Context& context, const std::filesystem::path& path, const Record& record) {
+  return createTomlFile(context, path, tomlValues(record));
 }
 
 }  // namespace kovane::files

@@ -95,4 +95,22 @@ std::string ReplacementFile::commit() {
   return {};
 }
 
+std::string ReplacementFile::commitNew(bool& existed) {
+  existed = false;
+  if (!fd_) return fail("write", EBADF);
+  if (::fsync(fd_.get()) != 0) return fail("sync", errno);
+  if (fd_.close() != 0) return fail("close", errno);
+  // link() never replaces: of two processes claiming one name, one gets EEXIST.
+  if (::link(temporary_.c_str(), target_.c_str()) != 0) {
+    const int error = errno;
+    std::string failure = fail("link", error);
+    existed = error == EEXIST;
+    return existed ? std::string{} : failure;
+  }
+  ::unlink(temporary_.c_str());
+  temporary_.clear();
+  syncFolder(folderOf(target_));
+  return {};
+}
+
 }  // namespace kovane::files

@@ -35,6 +35,10 @@ class ReplacementFile {
   std::string write(std::string_view text);
   // Syncs, closes and renames the temporary file over the target.
   std::string commit();
+  // Syncs, closes and links the temporary file to the target only when the
+  // target does not exist (sets `existed` otherwise, leaving it untouched):
+  // the creation of a complete file that claims its name.
+  std::string commitNew(bool& existed);
 
  private:
   ReplacementFile(platform::UniqueFd fd, std::filesystem::path target, std::filesystem::path temporary)

@@ -13,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include "kovane/util/utf8.hpp"
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -215,6 +217,15 @@ std::string encodeTomlRecord(std::span<const TomlValue> values) {
     out.push_back('\n');
   }
   return out;
+}
+
+std::string unwritableTomlValue(std::span<const TomlValue> values) {
+  for (const auto& field : values) {
+    const auto* text = std::get_if<std::string_view>(&field.value);
+    if (text != nullptr && !util::isValidUtf8(*text))
+      return fmt::format("the value of '{}' is not valid UTF-8", field.key);
+  }
+  return {};
 }
 
 std::string decodeTomlRecord(std::string_view document, std::span<const TomlSlot> slots) {

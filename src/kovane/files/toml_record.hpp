@@ -57,6 +57,10 @@ std::vector<TomlSlot> tomlSlots(Record& record) {
 // One line `key = value` per field, in field order.
 std::string encodeTomlRecord(std::span<const TomlValue> values);
 
+// Why the values cannot be written so that they read back: a text that is
+// not valid UTF-8 (TOML holds nothing else); the empty text when they can.
+std::string unwritableTomlValue(std::span<const TomlValue> values);
+
 // Fills the slots named by the document's keys: the exact key first, else one
 // that differs only in letter case; other keys are ignored, unnamed slots keep
 // their value. Returns the reason when the document does not parse or a value

@@ -23,6 +23,11 @@ void writeRunningSandbox(context::Context& context, const std::string& name, std
   writeSandboxesData(context, name, pid);
 }
 
+void clearRunningSandbox(context::Context& context) {
+  writeRunningSandbox(context, "", 0);
+  clearRunningProcess(context);
+}
+
 std::chrono::milliseconds stopGracePeriod(context::Context& context) {
   std::string text = context.environment.value("KOVANE_CLI_STOP_TIMEOUT");
   if (text.empty()) return defaultGracePeriod;
@@ -49,8 +54,7 @@ void stopDistro(context::Context& context, std::int64_t pid) {
 
 void StopSandbox(context::Context& context, const std::string& name, std::int64_t pid) {
   stopDistro(context, pid);
-  writeRunningSandbox(context, "", 0);
-  clearRunningProcess(context);
+  clearRunningSandbox(context);
   context.err(fmt::format("Sandbox '{}' stopped\n", name));
 }
 

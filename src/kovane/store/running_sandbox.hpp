@@ -18,6 +18,10 @@ namespace kovane::store {
 // anything is written). An empty name and 0 clear it.
 void writeRunningSandbox(context::Context& context, const std::string& name, std::int64_t pid);
 
+// Clears the running-sandbox record and the identity of its process beside it,
+// together: an identity left alone would name a process that has ended.
+void clearRunningSandbox(context::Context& context);
+
 // Ends every process of the recorded start, clears the record and says so.
 // Nothing is signalled when the record no longer names a process of that start.
 void StopSandbox(context::Context& context, const std::string& name, std::int64_t pid);

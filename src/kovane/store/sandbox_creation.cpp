@@ -1,6 +1,7 @@
 #include "kovane/store/sandbox_creation.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include "kovane/files/temporary_folder.hpp"
 #include "kovane/platform/os.hpp"
 #include "kovane/platform/os_error.hpp"
+#include "kovane/platform/process_exit.hpp"
 #include "kovane/prompt/prompts.hpp"
 #include "kovane/store/distro.hpp"
 #include "kovane/store/distro_name.hpp"
@@ -21,6 +23,7 @@
 #include "kovane/terminal/console.hpp"
 #include "kovane/util/index_of.hpp"
 #include "kovane/util/text.hpp"
+#include "kovane/util/utf8.hpp"
 
 namespace kovane::store {
 namespace {
@@ -76,9 +79,16 @@ Sandbox SandboxCreateWizard(context::Context& context, const std::string& name, 
                             bool announce) {
   std::string settledName = ensureUniqueNameArg(context, name);
   std::string settledVersion = ensureVersionCorrect(context, version);
-  Sandbox sandbox = createSandbox(context, settledName, settledVersion);
-  EnsuredDistro distro = EnsureDistroExists(context, sandbox.Distro);
-  CopyHomeFolder(context, distro.Path, sandbox.Name);
+  CreatedSandbox created = createSandbox(context, settledName, settledVersion);
+  const Sandbox& sandbox = created.sandbox;
+  try {
+    EnsuredDistro distro = EnsureDistroExists(context, sandbox.Distro);
+    CopyHomeFolder(context, distro.Path, sandbox.Name);
+  } catch (const platform::ProcessExit&) {
+    // A sandbox without its home would keep the name and start a server with no home.
+    removeCreatedSandbox(context, created);
+    throw;
+  }
   if (announce) {
     context.err(fmt::format("\nSandbox '{}' created with distro '{}'.\n", sandbox.Name, sandbox.Distro));
   }
@@ -88,6 +98,10 @@ Sandbox SandboxCreateWizard(context::Context& context, const std::string& name, 
 std::optional<std::string> validateNewSandboxName(const std::string& answer,
                                                   const std::vector<Sandbox>& sandboxes) {
   if (util::TrimSpace(answer).size() < 3) return "Sandbox name must be at least 3 characters long";
+  // The data files hold nothing else: such a name could not be read back.
+  if (!util::isValidUtf8(answer)) return "Sandbox name must be valid UTF-8";
+  if (isStoreName(answer))
+    return "Sandbox name must not start with '.kovane': the store keeps its own files under such names";
   // Such a name would reach outside the sandboxes folder or name no folder at all.
   if (!isSandboxName(answer)) return "Sandbox name must not contain '/' or a NUL character";
   if (nameTaken(answer, sandboxes)) return fmt::format("Sandbox with name '{}' already exists: ", answer);
@@ -113,13 +127,31 @@ std::string getFirstValidSandboxName(const std::vector<Sandbox>& sandboxes) {
   return name;
 }
 
-Sandbox createSandbox(context::Context& context, const std::string& name, const std::string& version) {
+CreatedSandbox createSandbox(context::Context& context, const std::string& name, const std::string& version) {
   if (!isSandboxName(name))
     terminal::Fatal(context, fmt::format("'{}' is no sandbox name", name), "Could not create dir: ");
-  createFolderIfNotExist(context, {getSandboxesDir(context), name});
-  Sandbox sandbox{name, formatDistroVersion(version, platform::GetCurrentOs(), true)};
-  writeSandboxData(context, sandbox);
-  return sandbox;
+  const fs::path folder = getSandboxesDir(context) / name;
+  CreatedSandbox created{{name, formatDistroVersion(version, platform::GetCurrentOs(), true)}, false};
+  if (::mkdir(folder.c_str(), 0755) == 0) {
+    created.madeFolder = true;
+  } else if (errno != EEXIST) {
+    terminal::Fatal(context, platform::osError("mkdir", folder, errno), "Could not create dir: ");
+  }
+  // The data file claims the name: another create of it may have run since the name was checked.
+  if (!claimSandboxData(context, created.sandbox)) {
+    throw platform::ProcessExit(1, fmt::format("Sandbox with name '{}' already exists\n", name));
+  }
+  return created;
+}
+
+void removeCreatedSandbox(context::Context& context, const CreatedSandbox& created) {
+  const fs::path folder = getSandboxesDir(context) / created.sandbox.Name;
+  std::string failure = created.madeFolder ? files::RemoveTree(folder)
+                        : ::unlink((folder / ".kovane").c_str()) == 0 || errno == ENOENT
+                            ? std::string{}
+                            : platform::osError("remove", folder / ".kovane", errno);
+  terminal::Warn(context, failure,
+                 fmt::format("Could not remove the sandbox '{}' left unfinished:", created.sandbox.Name));
 }
 
 void CopyHomeFolder(context::Context& context, const fs::path& distroPath, const std::string& name) {

@@ -44,8 +44,16 @@ std::optional<std::string> validateNewSandboxName(const std::string& answer,
 std::string ensureUniqueNameArg(context::Context& context, const std::string& name);
 // The first "Sandbox<n>" (n from 1 to 999) no listed sandbox bears; "Sandbox999" when all do.
 std::string getFirstValidSandboxName(const std::vector<Sandbox>& sandboxes);
-// The sandbox's folder and its data file naming the version's distribution.
-Sandbox createSandbox(context::Context& context, const std::string& name, const std::string& version);
+struct CreatedSandbox {
+  Sandbox sandbox;
+  bool madeFolder = false;  // the folder was made, not found without a data file
+};
+// The sandbox's folder and its data file naming the version's distribution,
+// the data file created exclusively: when another process has created the
+// sandbox meanwhile, the process ends with status 1 and nothing is changed.
+CreatedSandbox createSandbox(context::Context& context, const std::string& name, const std::string& version);
+// Removes what createSandbox made, for a creation that failed.
+void removeCreatedSandbox(context::Context& context, const CreatedSandbox& created);
 
 // Gives the sandbox its server home, a copy of `distroPath`/home, unless it has
 // one. The copy is made beside it and renamed into place, so an interrupted

@@ -45,7 +45,7 @@ void StartSandbox(context::Context& context, const Sandbox& sandbox, bool detach
     context.err(fmt::format("Got interrupt signal, stopping sandbox '{}'\n", sandbox.Name));
     context.err("\n");
     context.terminal.flush();
-    writeRunningSandbox(context, "", 0);
+    clearRunningSandbox(context);
   });
 }
 

@@ -105,8 +105,10 @@ void ensureDirStructure(context::Context& context) {
   createFolderIfNotExist(context, {home, ".kovane", "sandboxes"});
 }
 
+bool isStoreName(std::string_view name) { return name.starts_with(dataFileName); }
+
 bool isSandboxName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
+  if (name.empty() || name == "." || name == ".." || isStoreName(name)) return false;
 #ifdef _WIN32
   if (name.find('\\') != std::string_view::npos) return false;
 #endif
@@ -127,7 +129,7 @@ std::vector<Sandbox> listSandboxes(context::Context& context) {
   for (const auto& entry : entries) {
     if (!isFolderEntry(entry)) continue;  // the running record, or any other plain file
     std::string name = entry.path().filename().string();
-    if (!isSandbox(entry, folder)) {
+    if (!isSandboxName(name) || !isSandbox(entry, folder)) {
       context.err(fmt::format("Warning: '{}' is not a valid sandbox folder.\n", name));
       continue;
     }
@@ -164,6 +166,11 @@ Sandbox ReadSandboxData(context::Context& context, const std::string& name) {
 
 void writeSandboxData(context::Context& context, const Sandbox& sandbox) {
   files::writeTomlRecord(context, sandboxDataPath(context, sandbox.Name), SandboxData{sandbox.Distro});
+}
+
+bool claimSandboxData(context::Context& context, const Sandbox& sandbox) {
+  return files::createTomlRecord(context, sandboxDataPath(context, sandbox.Name),
+                                 SandboxData{sandbox.Distro});
 }
 
 SandboxesData ReadSandboxesData(context::Context& context) {

@@ -50,9 +50,14 @@ std::filesystem::path createFolderIfNotExist(context::Context& context,
 // Creates the distributions and sandboxes folders; runs at every start.
 void ensureDirStructure(context::Context& context);
 
-// One plain folder name: not empty, not "." or "..", no separator, no NUL.
-// Any other name is no sandbox: nothing is read, written or deleted through it.
+// One plain folder name: not empty, not "." or "..", no separator, no NUL,
+// and none of the names the store gives its own files in the sandboxes folder
+// (isStoreName). Any other name is no sandbox: nothing is read, written or
+// deleted through it.
 bool isSandboxName(std::string_view name);
+// A name the store uses itself beside the sandboxes: the running-sandbox
+// record ".kovane" and every name starting so (its temporary replacements).
+bool isStoreName(std::string_view name);
 
 // A folder entry of `folder` that is a folder holding a data file.
 bool isSandbox(const std::filesystem::directory_entry& entry, const std::filesystem::path& folder);
@@ -66,6 +71,9 @@ std::vector<std::string> listDistros(context::Context& context);
 // a name that is no sandbox name, ends the process with the open failure.
 Sandbox ReadSandboxData(context::Context& context, const std::string& name);
 void writeSandboxData(context::Context& context, const Sandbox& sandbox);
+// Creates the data file of a new sandbox, whose folder exists; false, with
+// nothing changed, when the sandbox has one already.
+bool claimSandboxData(context::Context& context, const Sandbox& sandbox);
 SandboxesData ReadSandboxesData(context::Context& context);
 void writeSandboxesData(context::Context& context, const std::string& running, std::int64_t pid);
 

@@ -33,6 +33,21 @@ inline std::size_t utf8SequenceLength(std::string_view text, std::size_t at, uns
   return length;
 }
 
+// Whether all of `text` is valid UTF-8.
+inline bool isValidUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    unsigned code = 0;
+    std::size_t length = utf8SequenceLength(text, at, code);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
 inline void appendUtf8(std::string& out, unsigned code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
