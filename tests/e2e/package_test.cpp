@@ -2,6 +2,7 @@
 // into a scratch root and used from there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "kovane/cli/command_tree.hpp"
@@ -106,21 +107,34 @@ TEST_F(DebianPackage, ManualPageShowsEveryCommandAndFlagWithoutRoffWarnings) {
   const std::string& text = page.out;
   EXPECT_NE(text.find(std::string("Kovane CLI ") + config::version), std::string::npos);
   for (const char* heading : {"SYNOPSIS", "GLOBAL OPTIONS", "COMMANDS", "PROJECT COMMANDS",
-                              "SCRIPTS AND CI JOBS", "ENVIRONMENT", "FILES", "EXIT STATUS"}) {
+                              "SCRIPTS AND CI JOBS", "EXTENSIONS", "ENVIRONMENT", "FILES", "EXIT STATUS"}) {
     EXPECT_NE(text.find(std::string("\n") + heading + "\n"), std::string::npos) << heading;
   }
 
   // Every command as the help lists it, each with its aliases and flags within its entry; the hidden
-  // ones, which no help lists, left out.
+  // ones, which no help lists, only in the section on extensions, with all their flags.
+  std::size_t extensionsStart = text.find("\nEXTENSIONS\n");
+  ASSERT_NE(extensionsStart, std::string::npos);
+  std::string documented = text.substr(0, extensionsStart);
+  std::string extensions = text.substr(extensionsStart, text.find("\nENVIRONMENT\n") - extensionsStart);
   TestContext test;
   command::Command application = cli::buildApplication(test.context());
   for (const command::Command& group : application.subcommands) {
     for (const command::Command& leaf : group.subcommands) {
       std::string fullName = "kovane " + group.name + " " + leaf.name;
       std::string usage = cli::commandUsageLine(leaf, fullName);
-      std::size_t start = text.find("       " + usage + "\n");
+      std::size_t start = documented.find("       " + usage + "\n");
       if (group.hidden || leaf.hidden) {
         EXPECT_EQ(start, std::string::npos) << fullName << " is hidden";
+        command::Command shown = leaf;
+        for (command::Flag& flag : shown.flags) flag.hidden = false;
+        std::size_t documentedAt = extensions.find(" " + cli::commandUsageLine(shown, fullName) + "\n");
+        ASSERT_NE(documentedAt, std::string::npos) << fullName << " among the extensions";
+        std::string entry =
+            extensions.substr(documentedAt, extensions.find(" kovane ", documentedAt + 2) - documentedAt);
+        for (const command::Flag& flag : leaf.flags) {
+          EXPECT_TRUE(showsEntry(entry, cli::flagEntryName(flag))) << fullName << " " << flag.names;
+        }
         continue;
       }
       ASSERT_NE(start, std::string::npos) << fullName;
@@ -133,6 +147,14 @@ TEST_F(DebianPackage, ManualPageShowsEveryCommandAndFlagWithoutRoffWarnings) {
       }
       for (const command::Flag& flag : leaf.flags) {
         EXPECT_EQ(showsEntry(entry, cli::flagEntryName(flag)), !flag.hidden) << fullName << " " << flag.names;
+        if (flag.hidden) {
+          std::size_t flagAt = extensions.find("\n       " + cli::flagEntryName(flag) + "\n");
+          ASSERT_NE(flagAt, std::string::npos) << flag.names << " among the extensions";
+          std::size_t takenBy = extensions.find("Taken by ", flagAt);
+          std::string users = extensions.substr(takenBy, extensions.find(".\n", takenBy) - takenBy);
+          std::replace(users.begin(), users.end(), ',', ' ');
+          EXPECT_TRUE(showsEntry(users, fullName)) << fullName << " takes " << flag.names << ": " << users;
+        }
       }
     }
   }

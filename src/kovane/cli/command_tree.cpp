@@ -30,6 +30,27 @@ command::Command buildApplication(context::Context& context) {
               commands::project::group(),
               commands::task::group(),
           },
+      .settings =
+          {
+              {.name = "KOVANE_CLI_NO_INPUT",
+               .usage =
+                   "Set and not empty: no question waits for an answer. A yes/no question takes its default "
+                   "answer and says so on standard error; any other question ends the command with status 1 "
+                   "before anything is sent or written, naming what answers it.",
+               .whenUnset = "questions are asked"},
+              {.name = "KOVANE_CLI_ASSUME_YES",
+               .usage = "Set and not empty, with `KOVANE_CLI_NO_INPUT`: yes/no questions are answered yes.",
+               .whenUnset = "their default answer"},
+              {.name = "KOVANE_CLI_OUTPUT",
+               .usage =
+                   "`json` (exactly): standard output carries only the command's result, one compact JSON "
+                   "document and a line end; no spinner, bar or progress line is drawn.",
+               .whenUnset = "output for people"},
+              {.name = "KOVANE_CLI_TASK_TIMEOUT",
+               .usage = "Seconds a server task may stay waiting, `0` for no limit; any other value ends the "
+                        "command with status 1 before the task starts.",
+               .whenUnset = "120"},
+          },
   };
 }
 

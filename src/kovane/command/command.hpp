@@ -26,8 +26,19 @@ struct Flag {
   // Parsed as any other, never listed in help: for what scripts use beyond the documented flags.
   bool hidden = false;
   ValueHint valueHint = ValueHint::None;
+  // For a hidden flag: what the manual page's section on extensions says beyond `usage`.
+  std::string description{};
 
   std::vector<std::string> nameList() const;
+};
+
+// A variable of the environment that changes what the tool does beyond its documented commands
+// (for scripts and CI jobs). The manual page lists it among the extensions.
+struct Setting {
+  std::string name{};
+  std::string usage{};
+  // What holds when the variable is unset or empty.
+  std::string whenUnset{};
 };
 
 // The flags and positional arguments of a leaf after parsing.
@@ -73,6 +84,10 @@ struct Command {
   bool hidden = false;
   // What the first positional argument names.
   ValueHint argsHint = ValueHint::None;
+  // For a hidden command: what the manual page's section on extensions says beyond `usage`.
+  std::string description{};
+  // The settings that this command's subtree reads; the manual page lists those of the whole tree once.
+  std::vector<Setting> settings{};
 
   // The name followed by the aliases.
   std::vector<std::string> names() const;

@@ -1,5 +1,6 @@
 #include "kovane/packaging/man_page.hpp"
 
+#include <algorithm>
 #include <map>
 
 #include "kovane/cli/application_identity.hpp"
@@ -36,7 +37,9 @@ std::string flagNames(const command::Flag& flag) {
 }
 
 std::string flagEntry(const command::Flag& flag) {
-  return ".TP\n" + flagNames(flag) + "\n" + roffLine(roffText(cli::flagEntryText(flag))) + "\n";
+  std::string entry = ".TP\n" + flagNames(flag) + "\n" + roffLine(roffText(cli::flagEntryText(flag))) + "\n";
+  if (!flag.description.empty()) entry += ".br\n" + roffLine(roffFromMarkdown(flag.description)) + "\n";
+  return entry;
 }
 
 std::string aliasLine(const command::Command& command) {
@@ -55,13 +58,20 @@ std::string usageLine(const command::Command& command, const std::string& fullNa
   return roffBold(fullName) + roffText(line.substr(fullName.size())) + "\n";
 }
 
-// Hidden commands and flags are for scripts that know them; the page, like the help, leaves them out.
-std::string leafEntry(const command::Command& leaf, const std::string& fullName) {
+enum class HiddenFlags { Leave, List };
+
+// A leaf's entry; a description, as hidden commands have, follows the usage text as a paragraph of its own.
+std::string leafEntry(const command::Command& leaf, const std::string& fullName, HiddenFlags hiddenFlags) {
+  command::Command shown = leaf;
+  if (hiddenFlags == HiddenFlags::List) {
+    for (command::Flag& flag : shown.flags) flag.hidden = false;
+  }
   std::string entry =
-      ".TP\n" + usageLine(leaf, fullName) + roffLine(roffText(leaf.usage)) + "\n" + aliasLine(leaf);
+      ".TP\n" + usageLine(shown, fullName) + roffLine(roffText(leaf.usage)) + "\n" + aliasLine(leaf);
+  if (!leaf.description.empty()) entry += ".br\n" + roffLine(roffFromMarkdown(leaf.description)) + "\n";
   std::string flags;
   for (const command::Flag& flag : leaf.flags) {
-    if (!flag.hidden) flags += flagEntry(flag);
+    if (!flag.hidden || hiddenFlags == HiddenFlags::List) flags += flagEntry(flag);
   }
   if (!flags.empty()) entry += ".RS\n" + flags + ".RE\n";
   return entry;
@@ -71,7 +81,7 @@ std::string groupEntry(const command::Command& group, std::string_view invocatio
   std::string fullName = std::string(invocationName) + " " + group.name;
   std::string entry = ".SS " + roffBold(fullName) + "\n" + roffLine(roffText(group.usage)) + "\n";
   for (const command::Command& leaf : group.subcommands) {
-    if (!leaf.hidden) entry += leafEntry(leaf, fullName + " " + leaf.name);
+    if (!leaf.hidden) entry += leafEntry(leaf, fullName + " " + leaf.name, HiddenFlags::Leave);
   }
   return entry;
 }
@@ -123,6 +133,106 @@ std::string markdownBlocks(const std::vector<MarkdownBlock>& blocks) {
   return text;
 }
 
+// A hidden flag that listed commands take, with the commands that take it.
+struct HiddenFlagUse {
+  const command::Flag* flag;
+  std::vector<std::string> commands;
+};
+
+struct Extensions {
+  std::string commands;
+  std::vector<HiddenFlagUse> flags;
+  std::vector<const command::Setting*> settings;
+};
+
+void collectSettings(const command::Command& command, Extensions& found) {
+  for (const command::Setting& setting : command.settings) {
+    bool known = std::any_of(found.settings.begin(), found.settings.end(),
+                             [&](const command::Setting* seen) { return seen->name == setting.name; });
+    if (!known) found.settings.push_back(&setting);
+  }
+  for (const command::Command& subcommand : command.subcommands) collectSettings(subcommand, found);
+}
+
+void noteHiddenFlags(const command::Command& leaf, const std::string& fullName, Extensions& found) {
+  for (const command::Flag& flag : leaf.flags) {
+    if (!flag.hidden) continue;
+    auto same = std::find_if(found.flags.begin(), found.flags.end(), [&](const HiddenFlagUse& use) {
+      return use.flag->names == flag.names && use.flag->usage == flag.usage &&
+             use.flag->description == flag.description;
+    });
+    if (same == found.flags.end()) {
+      found.flags.push_back({&flag, {fullName}});
+    } else {
+      same->commands.push_back(fullName);
+    }
+  }
+}
+
+// Everything hidden in the tree, in table order: a hidden group whole, a hidden leaf of a listed group, and
+// the hidden flags of listed leaves.
+Extensions findExtensions(const command::Command& application, const std::string& name) {
+  Extensions found;
+  for (const command::Command& group : application.subcommands) {
+    std::string groupName = name + " " + group.name;
+    if (group.hidden) {
+      found.commands +=
+          ".TP\n" + roffBold(groupName) + "\n" + roffLine(roffText(group.usage)) + "\n" + aliasLine(group);
+      if (!group.description.empty())
+        found.commands += ".br\n" + roffLine(roffFromMarkdown(group.description)) + "\n";
+      found.commands += ".RS\n";
+      for (const command::Command& leaf : group.subcommands)
+        found.commands += leafEntry(leaf, groupName + " " + leaf.name, HiddenFlags::List);
+      found.commands += ".RE\n";
+      continue;
+    }
+    for (const command::Command& leaf : group.subcommands) {
+      std::string leafName = groupName + " " + leaf.name;
+      if (leaf.hidden) {
+        found.commands += leafEntry(leaf, leafName, HiddenFlags::List);
+      } else {
+        noteHiddenFlags(leaf, leafName, found);
+      }
+    }
+  }
+  collectSettings(application, found);
+  return found;
+}
+
+std::string commandList(const std::vector<std::string>& commands) {
+  std::string list;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    if (i > 0) list += i + 1 == commands.size() ? " and " : ", ";
+    list += roffBold(commands[i]);
+  }
+  return list;
+}
+
+// The commands, flags and settings beyond the documented ones, which no help page or completion lists.
+std::string extensionsSection(const command::Command& application, const std::string& name) {
+  Extensions found = findExtensions(application, name);
+  if (found.commands.empty() && found.flags.empty() && found.settings.empty()) return {};
+  std::string section =
+      ".SH EXTENSIONS\n.PP\nThese commands, flags and settings go beyond the commands above, for scripts and "
+      "CI jobs. No help page or completion lists them, and without them nothing changes.\n";
+  if (!found.commands.empty()) section += ".SS Commands\n" + found.commands;
+  if (!found.flags.empty()) {
+    section += ".SS Flags\n";
+    for (const HiddenFlagUse& use : found.flags) {
+      section += flagEntry(*use.flag) + ".br\nTaken by " + commandList(use.commands) + ".\n";
+    }
+  }
+  if (!found.settings.empty()) {
+    section += ".SS Settings\n";
+    for (const command::Setting* setting : found.settings) {
+      section += ".TP\n" + roffBold(setting->name) + "\n" + roffLine(roffFromMarkdown(setting->usage)) + "\n";
+      if (!setting->whenUnset.empty())
+        section += ".br\n" + roffLine("When unset or empty: " + roffFromMarkdown(setting->whenUnset)) + "\n";
+    }
+  }
+  return section;
+}
+
 }  // namespace
 
 std::string manPage(const command::Command& application, std::string_view invocationName,
@@ -167,6 +277,7 @@ std::string manPage(const command::Command& application, std::string_view invoca
       roffBold(std::string(cli::completionWord)) +
       " as the very last word, the tool lists the command names at that level instead of running anything.\n";
   page += ".SH \"SCRIPTS AND CI JOBS\"\n" + markdownBlocks(sources.scripts);
+  page += extensionsSection(application, name);
   page += ".SH ENVIRONMENT\n" + markdownBlocks(sources.environment);
   page += ".SH FILES\n" + markdownBlocks(sources.files);
   page += ".SH \"EXIT STATUS\"\n";

@@ -7,6 +7,14 @@
 namespace kovane::packaging {
 namespace {
 
+command::Flag noWait() {
+  return {.names = "no-wait",
+          .usage = "For scripts",
+          .kind = command::Flag::Kind::Bool,
+          .hidden = true,
+          .description = "Ends at once."};
+}
+
 command::Command application() {
   using Kind = command::Flag::Kind;
   return {
@@ -16,7 +24,8 @@ command::Command application() {
               {.name = "zeta",
                .usage = "Project things",
                .category = "PROJECT COMMANDS",
-               .subcommands = {{.name = "make", .usage = "Makes."}}},
+               .subcommands = {{.name = "make", .usage = "Makes.", .flags = {noWait()}}},
+               .settings = {{.name = "TOOL_QUIET", .usage = "Declared twice"}}},
               {.name = "alpha",
                .usage = "Alpha things",
                .subcommands =
@@ -29,18 +38,21 @@ command::Command application() {
                                    .kind = Kind::Text,
                                    .defaultValue = "main"},
                                   {.names = "dry", .usage = "Only show", .kind = Kind::Bool},
-                                  {.names = "no-wait",
-                                   .usage = "For scripts",
-                                   .kind = Kind::Bool,
-                                   .hidden = true}}},
-                       {.name = "internal", .usage = "For scripts", .hidden = true},
+                                  noWait()}},
+                       {.name = "internal",
+                        .usage = "For scripts",
+                        .flags = {{.names = "fast", .usage = "For scripts too", .hidden = true}},
+                        .hidden = true,
+                        .description = "Only `scripts` use it."},
                        {.name = "show", .aliases = {"s", "sh"}, .usage = "Shows", .argsUsage = "[name]"},
                    }},
               {.name = "task",
                .usage = "For scripts",
-               .subcommands = {{.name = "wait", .usage = "For scripts"}},
+               .subcommands = {{.name = "wait", .usage = "For scripts", .argsUsage = "ID"}},
                .hidden = true},
           },
+      .settings = {{.name = "TOOL_QUIET", .usage = "For `scripts`", .whenUnset = "talkative"},
+                   {.name = "TOOL_FORMAT", .usage = "For scripts"}},
   };
 }
 
@@ -66,7 +78,43 @@ TEST(ManPage, ListsEveryCommandWithItsUsageLineAliasesAndFlags) {
       ".TP\n\\fB\\-\\-version\\fR, \\fB\\-v\\fR\nprint the version\n",
   };
   for (const char* part : expected) EXPECT_NE(page.find(part), std::string::npos) << part << "\nin\n" << page;
-  EXPECT_EQ(page.find("For scripts"), std::string::npos) << "hidden commands and flags are not listed";
+  std::string documented = page.substr(0, page.find(".SH EXTENSIONS\n"));
+  EXPECT_EQ(documented.find("For scripts"), std::string::npos)
+      << "hidden commands and flags are listed only among the extensions";
+}
+
+TEST(ManPage, DocumentsHiddenCommandsFlagsAndSettingsAmongTheExtensions) {
+  std::string page = manPage(application(), "kovane", sources());
+  std::size_t start = page.find(".SH EXTENSIONS\n");
+  ASSERT_NE(start, std::string::npos) << page;
+  std::string section = page.substr(start, page.find(".SH ENVIRONMENT\n") - start);
+  const char* order[] = {
+      // A hidden leaf of a listed group, with its hidden flag and its description.
+      ".SS Commands\n.TP\n\\fBkovane alpha internal\\fR [command options] [arguments...]\nFor scripts\n"
+      ".br\nOnly \\fBscripts\\fR use it.\n.RS\n.TP\n\\fB\\-\\-fast\\fR \\fIvalue\\fR\nFor scripts too\n.RE\n",
+      // A hidden group whole.
+      ".TP\n\\fBkovane task\\fR\nFor scripts\n.RS\n.TP\n\\fBkovane task wait\\fR ID\nFor scripts\n.RE\n",
+      // A hidden flag once, with every listed command that takes it.
+      ".SS Flags\n.TP\n\\fB\\-\\-no\\-wait\\fR\nFor scripts\n.br\nEnds at once.\n.br\n"
+      "Taken by \\fBkovane zeta make\\fR and \\fBkovane alpha list\\fR.\n",
+      // Each setting once, the first declaration winning.
+      ".SS Settings\n.TP\n\\fBTOOL_QUIET\\fR\nFor \\fBscripts\\fR\n.br\nWhen unset or empty: talkative\n"
+      ".TP\n\\fBTOOL_FORMAT\\fR\nFor scripts\n",
+  };
+  std::size_t at = 0;
+  for (const char* part : order) {
+    std::size_t found = section.find(part, at);
+    ASSERT_NE(found, std::string::npos) << part << " after offset " << at << " in\n" << section;
+    at = found;
+  }
+  EXPECT_EQ(section.find("Declared twice"), std::string::npos) << section;
+}
+
+TEST(ManPage, HasNoExtensionsSectionWhenNothingIsHidden) {
+  command::Command plain{
+      .usage = "Tool usage",
+      .subcommands = {{.name = "alpha", .usage = "Alpha", .subcommands = {{.name = "list"}}}}};
+  EXPECT_EQ(manPage(plain, "kovane", sources()).find("EXTENSIONS"), std::string::npos);
 }
 
 TEST(ManPage, OrdersSectionsAsTheHelpDoes) {
@@ -80,6 +128,7 @@ TEST(ManPage, OrdersSectionsAsTheHelpDoes) {
                          ".SH \"PROJECT COMMANDS\"\n",
                          "kovane zeta\\fR\n",
                          ".SH \"SCRIPTS AND CI JOBS\"\n",
+                         ".SH EXTENSIONS\n",
                          ".SH ENVIRONMENT\n",
                          ".SH FILES\n",
                          ".SH \"EXIT STATUS\"\n"};

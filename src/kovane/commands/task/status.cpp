@@ -33,6 +33,7 @@ command::Command statusCommand() {
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runStatus(context, parseStatusOptions(parsed)); },
       .argsUsage = "ID",
+      .description = "Prints the record as the server gives it and does not wait for the task to end.",
   };
 }
 

@@ -11,6 +11,9 @@ command::Command group() {
       .usage = "Follow server tasks by their id",
       .subcommands = {waitCommand(), statusCommand()},
       .hidden = true,
+      .description =
+          "For a task started with `--no-wait`. Both commands take `--auth` and the credential variables "
+          "like every administration command.",
   };
 }
 

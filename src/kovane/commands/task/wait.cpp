@@ -40,6 +40,10 @@ command::Command waitCommand() {
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runWait(context, parseWaitOptions(parsed)); },
       .argsUsage = "ID",
+      .description =
+          "Draws the bar of the command that started the task, labelled `Waiting for task`, and ends as "
+          "it would: `Task failed: <info>`, or `Finished in 1m5s:` and the task's result as the server "
+          "gave it (object keys sorted, since the starting command is not known).",
   };
 }
 
