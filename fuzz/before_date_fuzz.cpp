@@ -11,7 +11,7 @@
 
 #include "fuzz_check.hpp"
 #include "kovane/commands/snapshot/before_date.hpp"
-#include "kovane/remote/timestamp.hpp"
+#include "kovane/json/timestamp.hpp"
 
 namespace {
 
@@ -32,7 +32,7 @@ void checkDate(const BeforeDate& date, std::string_view text) {
 
   std::string midnight = kovane::commands::snapshot::FormatMidnightUtc(date);
   std::string error;
-  auto stamp = kovane::remote::Timestamp::parse(midnight, error);
+  auto stamp = kovane::json::Timestamp::parse(midnight, error);
   kovane::fuzz::check(stamp.has_value(), "midnight is RFC 3339", midnight + "\n" + error);
   kovane::fuzz::check(stamp->unixSeconds() == sys_days(day).time_since_epoch().count() * 86400,
                       "midnight is the start of the day", midnight);

@@ -18,7 +18,7 @@
 
 namespace {
 
-using kovane::remote::List;
+using kovane::json::List;
 
 struct Entry {
   std::string Id{};
@@ -35,7 +35,7 @@ struct Sample {
   std::uint64_t size{};
   double ratio{};
   bool failed{};
-  kovane::remote::Timestamp when{};
+  kovane::json::Timestamp when{};
   List<Entry> entries{};
   std::vector<Entry> plain{};
   std::map<std::string, std::string> labels{};

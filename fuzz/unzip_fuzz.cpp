@@ -129,7 +129,7 @@ std::string extract(const fs::path& archive, const fs::path& root, const fs::pat
   kovane::testing::TestContext test;
   std::string text;
   try {
-    kovane::archive::Unzip(test.context(), archive, destination, 1, staged);
+    kovane::archive::Unzip(archive, destination, 1, staged);
   } catch (const kovane::platform::ProcessExit& exit) {
     text = exit.errorText();  // a refusal or a broken archive: fine, as long as nothing leaked
   }

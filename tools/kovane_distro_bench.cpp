@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     if (step == "download") {
       kovane::store::downloadDistro(context, kovane::platform::GetCurrentOs(), argv[2]);
     } else {
-      kovane::store::createFolderIfNotExist(context, {kovane::store::getSandboxesDir(context), argv[3]});
+      kovane::store::createFolderIfNotExist({kovane::store::getSandboxesDir(context), argv[3]});
       kovane::store::CopyHomeFolder(context, argv[2], argv[3]);
     }
   } catch (const kovane::platform::ProcessExit& exit) {

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     auto start = std::chrono::steady_clock::now();
-    auto names = kovane::archive::Unzip(context, argv[1], argv[2], threads);
+    auto names = kovane::archive::Unzip(argv[1], argv[2], threads);
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     context.err(std::to_string(names.size()) + " entries in " + std::to_string(elapsed.count()) + " s\n");
   } catch (const kovane::platform::ProcessExit& exit) {

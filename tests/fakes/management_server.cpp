@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "fakes/loopback_http.hpp"
-#include "kovane/remote/timestamp.hpp"
+#include "kovane/json/timestamp.hpp"
 
 namespace kovane::testing {
 namespace {
@@ -153,7 +153,7 @@ struct ManagementServer::State {
           if (status.is_object() && !status.contains("id")) status["id"] = task->first;
           answer.showsStart = status.is_object() && status.value("startTime", "x").empty();
           if (answer.showsStart) {
-            status["startTime"] = remote::Timestamp::fromTimePoint(scripted.startedAt).text();
+            status["startTime"] = json::Timestamp::fromTimePoint(scripted.startedAt).text();
           }
           answer.startedAt = scripted.startedAt;
           answer.text = status.dump();

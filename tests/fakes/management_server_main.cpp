@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fakes/management_server.hpp"
-#include "kovane/remote/timestamp.hpp"
+#include "kovane/json/timestamp.hpp"
 #include "support/stop_signals.hpp"
 
 namespace {
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     kovane::testing::installInfoRoute(information);
     if (!dumpResult.empty()) {
       // A fixed start time, so that the large answer is written only once.
-      std::string started = kovane::remote::Timestamp::fromTimePoint(std::chrono::system_clock::now()).text();
+      std::string started = kovane::json::Timestamp::fromTimePoint(std::chrono::system_clock::now()).text();
       management.onTask("POST", "/system/dump", {kovane::testing::TaskStep::finished(dumpResult, started)});
     }
     if (!user.empty() || !password.empty()) {

@@ -69,7 +69,7 @@ Arguments parse(int argc, char** argv) {
 std::string askString(Context& context, const Arguments& arguments) {
   auto validator = [&](const std::string& answer) -> std::optional<std::string> {
     if (!arguments.fatalOn.empty() && answer == arguments.fatalOn) {
-      kovane::terminal::Fatal(context, "validator gave up", "Could not check the answer: ");
+      kovane::terminal::Fatal("validator gave up", "Could not check the answer: ");
     }
     if (answer.empty()) return "an answer is required";
     for (const std::string& rejected : arguments.rejected) {
@@ -77,7 +77,7 @@ std::string askString(Context& context, const Arguments& arguments) {
     }
     return std::nullopt;
   };
-  return "answer: " + kovane::prompt::PromptString(context, arguments.message, arguments.value,
+  return "answer: " + kovane::prompt::PromptString(context.prompter, arguments.message, arguments.value,
                                                    arguments.defaultText, validator);
 }
 
@@ -86,19 +86,22 @@ std::string askUntilTrue(Context& context, const Arguments& arguments, bool secr
     if (!current.empty()) return {};
     return attempt == 0 ? arguments.message + ": " : arguments.message + " can not be empty: ";
   };
-  std::string answer = secret ? kovane::terminal::PromptUntilTrueSecret(context, arguments.value, assess)
-                              : kovane::terminal::PromptUntilTrue(context, arguments.value, assess);
+  std::string answer = secret ? kovane::terminal::PromptUntilTrueSecret(context.terminal, context.environment,
+                                                                        arguments.value, assess)
+                              : kovane::terminal::PromptUntilTrue(context.terminal, context.environment,
+                                                                  arguments.value, assess);
   return "answer: " + answer;
 }
 
 std::string ask(Context& context, const Arguments& arguments) {
   if (arguments.kind == "string") return askString(context, arguments);
   if (arguments.kind == "bool") {
-    bool answer = kovane::prompt::PromptBool(context, arguments.message, arguments.defaultText == "yes");
+    bool answer =
+        kovane::prompt::PromptBool(context.prompter, arguments.message, arguments.defaultText == "yes");
     return std::string("answer: ") + (answer ? "true" : "false");
   }
   if (arguments.kind == "select") {
-    auto selection = kovane::prompt::PromptSelect(context, arguments.message, arguments.options,
+    auto selection = kovane::prompt::PromptSelect(context.prompter, arguments.message, arguments.options,
                                                   arguments.defaultText, arguments.pageSize);
     return selection.ok() ? "answer: " + selection.choice : "error: " + selection.error;
   }

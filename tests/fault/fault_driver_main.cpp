@@ -28,16 +28,16 @@ int main(int argc, char** argv) {
   std::string_view command = argc > 1 ? argv[1] : "";
   int status = cli::runGuarded(context, [&]() -> int {
     if (command == "write-record" && argc == 5) {
-      files::writeTomlRecord(context, argv[2], store::SandboxesData{argv[3], std::stoll(argv[4])});
+      files::writeTomlRecord(argv[2], store::SandboxesData{argv[3], std::stoll(argv[4])});
     } else if (command == "rewrite-records" && argc == 4) {
       std::size_t size = std::stoul(argv[3]);
       for (;;) {
-        auto record = files::readTomlRecord<store::SandboxesData>(context, argv[2]);
+        auto record = files::readTomlRecord<store::SandboxesData>(argv[2]);
         std::int64_t pid = record.PID + 1;
-        files::writeTomlRecord(context, argv[2], store::SandboxesData{testing::recordName(pid, size), pid});
+        files::writeTomlRecord(argv[2], store::SandboxesData{testing::recordName(pid, size), pid});
       }
     } else if (command == "unzip" && argc == 4) {
-      archive::Unzip(context, argv[2], argv[3]);
+      archive::Unzip(argv[2], argv[3]);
     } else if (command == "ensure-distro" && argc == 3) {
       store::ensureDirStructure(context);
       store::EnsureDistroExists(context, argv[2]);

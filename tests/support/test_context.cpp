@@ -1,5 +1,6 @@
 #include "support/test_context.hpp"
 
+#include "kovane/prompt/no_input_prompter.hpp"
 #include "kovane/prompt/terminal_prompter.hpp"
 #include "support/file_text.hpp"
 
@@ -214,8 +215,10 @@ TestContext::TestContext()
 
 context::Context& TestContext::context() {
   if (!context_) {
-    context_ = std::make_unique<context::Context>(context::Context{
-        terminal, environment, paths, clock, *http, *git, processes ? *processes : fakeProcesses, *prompter});
+    noInputPrompter_ = std::make_unique<prompt::NoInputPrompter>(*prompter, terminal, environment);
+    context_ = std::make_unique<context::Context>(
+        context::Context{terminal, environment, paths, clock, *http, *git,
+                         processes ? *processes : fakeProcesses, *noInputPrompter_});
   }
   return *context_;
 }

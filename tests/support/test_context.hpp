@@ -169,7 +169,8 @@ class FakeGitClient : public git::GitClient {
 
 // A Context made of doubles. Members are public so that a test can script them;
 // http, git, processes and prompter can be replaced (or set) before context() is first called;
-// the prompter is the real one, drawing on the fake terminal.
+// the prompter is the real one, drawing on the fake terminal, and the context's asks through it
+// behind the no-input mode, as a command's does.
 class TestContext {
  public:
   TestContext();
@@ -188,6 +189,7 @@ class TestContext {
   std::unique_ptr<prompt::Prompter> prompter;
 
  private:
+  std::unique_ptr<prompt::Prompter> noInputPrompter_;
   std::unique_ptr<context::Context> context_;
 };
 

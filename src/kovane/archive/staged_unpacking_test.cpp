@@ -67,7 +67,7 @@ TEST_F(StagedUnpackingTest, UnpacksWhileTheArchiveArrivesAndTheExtractionMovesTh
   staged.complete();
   EXPECT_EQ(staged.stagedCount(), 3u);  // the empty file has no data to unpack
 
-  Unzip(test.context(), archive, destination, 4, &staged);
+  Unzip(archive, destination, 4, &staged);
   EXPECT_EQ(testing::readText(destination / "top/lib/large"), large);
   EXPECT_EQ(testing::readText(destination / "top/stored"), "stored text");
   EXPECT_EQ(fs::status(destination / "top/bin/run").permissions() & fs::perms::owner_exec,
@@ -87,7 +87,7 @@ TEST_F(StagedUnpackingTest, AStagedCopyIsNotUsedForAnEntryTheDirectoryDescribesO
   download(bytes, staged);
   staged.complete();
   EXPECT_EQ(staged.stagedCount(), 2u);
-  EXPECT_EQ(testing::fatalText([&] { Unzip(test.context(), archive, destination, 1, &staged); }),
+  EXPECT_EQ(testing::fatalText([&] { Unzip(archive, destination, 1, &staged); }),
             "Could not write file 'top/a CRC error\n");
 }
 

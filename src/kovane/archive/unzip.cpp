@@ -438,26 +438,25 @@ class Extraction {
 
 }  // namespace
 
-std::vector<std::string> Unzip(context::Context& context, const std::filesystem::path& archive,
-                               const std::filesystem::path& destination, unsigned threads,
-                               StagedUnpacking* staged) {
+std::vector<std::string> Unzip(const std::filesystem::path& archive, const std::filesystem::path& destination,
+                               unsigned threads, StagedUnpacking* staged) {
   std::string loadError;
   const ZipLibrary* zip = loadZipLibrary(loadError);
   if (zip == nullptr) {
-    terminal::Fatal(context, loadError.empty() ? "libzip could not be loaded" : loadError,
+    terminal::Fatal(loadError.empty() ? "libzip could not be loaded" : loadError,
                     "Could not open zip file: ");
     return {};
   }
   Extraction extraction(*zip, archive, destination, staged);
   if (!extraction.mainArchive().isOpen()) {
-    terminal::Fatal(context, extraction.mainArchive().error(), "Could not open zip file: ");
+    terminal::Fatal(extraction.mainArchive().error(), "Could not open zip file: ");
   }
   std::vector<std::string> names;
   std::optional<Failure> laidOut = extraction.layOut(names);
   std::optional<Failure> written = extraction.writeFiles(threads == 0 ? platform::availableCores() : threads,
                                                          laidOut ? laidOut->index : noEntry, names);
   const std::optional<Failure>& failure = written ? written : laidOut;
-  if (failure) terminal::Fatal(context, failure->err, failure->message);
+  if (failure) terminal::Fatal(failure->err, failure->message);
   return names;
 }
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "kovane/archive/staged_unpacking.hpp"
-#include "kovane/context/context.hpp"
 
 namespace kovane::archive {
 
@@ -24,8 +23,7 @@ namespace kovane::archive {
 //
 // With `staged`, complete, a file's data is moved from there when it was
 // staged whole and matches the entry; anything else is read from the archive.
-std::vector<std::string> Unzip(context::Context& context, const std::filesystem::path& archive,
-                               const std::filesystem::path& destination, unsigned threads = 0,
-                               StagedUnpacking* staged = nullptr);
+std::vector<std::string> Unzip(const std::filesystem::path& archive, const std::filesystem::path& destination,
+                               unsigned threads = 0, StagedUnpacking* staged = nullptr);
 
 }  // namespace kovane::archive

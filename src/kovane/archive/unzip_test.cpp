@@ -48,14 +48,14 @@ class UnzipTest : public ::testing::TestWithParam<bool> {
   }
 
   std::vector<std::string> unzip(unsigned threads = 0) {
-    if (!GetParam()) return Unzip(test.context(), archive, destination, threads);
+    if (!GetParam()) return Unzip(archive, destination, threads);
     testing::TempDir staging;
     StagedUnpacking staged(archive, staging.path());
     std::error_code error;
     auto size = fs::file_size(archive, error);
     if (!error) staged.grew(size);
     staged.complete();
-    return Unzip(test.context(), archive, destination, threads, &staged);
+    return Unzip(archive, destination, threads, &staged);
   }
 
   // The text the extraction ends the process with, or "" when it succeeds.

@@ -6,6 +6,7 @@
 #include "kovane/platform/process_environment.hpp"
 #include "kovane/platform/system_clock.hpp"
 #include "kovane/platform/system_process_runner.hpp"
+#include "kovane/prompt/no_input_prompter.hpp"
 #include "kovane/prompt/terminal_prompter.hpp"
 #include "kovane/terminal/error_stream_terminal.hpp"
 #include "kovane/terminal/output_mode.hpp"
@@ -23,7 +24,9 @@ SystemContext::SystemContext()
       processes_(std::make_unique<platform::SystemProcessRunner>()) {
   if (terminal::JsonOutput(*environment_))
     questionTerminal_ = std::make_unique<terminal::ErrorStreamTerminal>(*terminal_);
-  prompter_ = std::make_unique<prompt::TerminalPrompter>(questionTerminal_ ? *questionTerminal_ : *terminal_);
+  terminalPrompter_ =
+      std::make_unique<prompt::TerminalPrompter>(questionTerminal_ ? *questionTerminal_ : *terminal_);
+  prompter_ = std::make_unique<prompt::NoInputPrompter>(*terminalPrompter_, *terminal_, *environment_);
   context_ = std::make_unique<Context>(
       Context{*terminal_, *environment_, *paths_, *clock_, *http_, *git_, *processes_, *prompter_});
 }

@@ -27,6 +27,8 @@ class SystemContext {
   std::unique_ptr<platform::ProcessRunner> processes_;
   // What the questions draw on: the terminal, or for programs a view that keeps standard output free.
   std::unique_ptr<terminal::Terminal> questionTerminal_;
+  std::unique_ptr<prompt::Prompter> terminalPrompter_;
+  // The prompter commands get: the terminal's, behind the no-input mode.
   std::unique_ptr<prompt::Prompter> prompter_;
   std::unique_ptr<Context> context_;
 };

@@ -17,22 +17,22 @@ constexpr std::size_t bufferSize = 4096;
 
 }  // namespace
 
-DataFile OpenOrCreateDataFile(context::Context& context, const std::filesystem::path& path, bool readOnly) {
+DataFile OpenOrCreateDataFile(const std::filesystem::path& path, bool readOnly) {
   if (readOnly) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, dataFileMode);
-    if (fd < 0) terminal::Fatal(context, platform::osError("open", path, errno), "Could not open file: ");
+    if (fd < 0) terminal::Fatal(platform::osError("open", path, errno), "Could not open file: ");
     return DataFile(platform::UniqueFd(fd), path);
   }
   std::string error;
   std::optional<ReplacementFile> replacement = ReplacementFile::create(path, dataFileMode, error);
-  if (!replacement) terminal::Fatal(context, error, "Could not open file: ");
+  if (!replacement) terminal::Fatal(error, "Could not open file: ");
   return DataFile(std::move(*replacement), path);
 }
 
-void decodeTomlFile(context::Context& context, DataFile& file, std::span<const TomlSlot> slots) {
+void decodeTomlFile(DataFile& file, std::span<const TomlSlot> slots) {
   constexpr std::string_view message = "Could not parse toml file: ";
   if (!file.readOnly_ || !file.fd_)
-    terminal::Fatal(context, "read " + file.path_.string() + ": not open for reading", message);
+    terminal::Fatal("read " + file.path_.string() + ": not open for reading", message);
   std::string document;
   char buffer[bufferSize];
   for (;;) {
@@ -40,42 +40,40 @@ void decodeTomlFile(context::Context& context, DataFile& file, std::span<const T
     if (count == 0) break;
     if (count < 0) {
       if (errno == EINTR) continue;
-      terminal::Fatal(context, platform::osError("read", file.path_, errno), message);
+      terminal::Fatal(platform::osError("read", file.path_, errno), message);
     }
     document.append(buffer, static_cast<std::size_t>(count));
   }
   std::string error = decodeTomlRecord(document, slots);
-  if (!error.empty()) terminal::Fatal(context, file.path_.string() + ": " + error, message);
+  if (!error.empty()) terminal::Fatal(file.path_.string() + ": " + error, message);
 }
 
-void encodeTomlFile(context::Context& context, DataFile& file, std::span<const TomlValue> values) {
+void encodeTomlFile(DataFile& file, std::span<const TomlValue> values) {
   constexpr std::string_view message = "Could not encode toml file: ";
   if (!file.replacement_) {
-    terminal::Fatal(context, "write " + file.path_.string() + ": not open for writing", message);
+    terminal::Fatal("write " + file.path_.string() + ": not open for writing", message);
   }
   std::optional<ReplacementFile> replacement = std::exchange(file.replacement_, std::nullopt);
   std::string error = replacement->write(encodeTomlRecord(values));
   if (error.empty()) error = replacement->commit();
-  terminal::Fatal(context, error, message);
+  terminal::Fatal(error, message);
 }
 
-void refuseUnwritableValues(context::Context& context, const std::filesystem::path& path,
-                            std::span<const TomlValue> values) {
+void refuseUnwritableValues(const std::filesystem::path& path, std::span<const TomlValue> values) {
   std::string reason = unwritableTomlValue(values);
-  if (!reason.empty()) terminal::Fatal(context, path.string() + ": " + reason, "Could not encode toml file:");
+  if (!reason.empty()) terminal::Fatal(path.string() + ": " + reason, "Could not encode toml file:");
 }
 
-bool createTomlFile(context::Context& context, const std::filesystem::path& path,
-                    std::span<const TomlValue> values) {
+bool createTomlFile(const std::filesystem::path& path, std::span<const TomlValue> values) {
   constexpr std::string_view message = "Could not encode toml file: ";
-  refuseUnwritableValues(context, path, values);
+  refuseUnwritableValues(path, values);
   std::string error;
   std::optional<ReplacementFile> file = ReplacementFile::create(path, dataFileMode, error);
-  if (!file) terminal::Fatal(context, error, "Could not open file: ");
+  if (!file) terminal::Fatal(error, "Could not open file: ");
   error = file->write(encodeTomlRecord(values));
   bool existed = false;
   if (error.empty()) error = file->commitNew(existed);
-  terminal::Fatal(context, error, message);
+  terminal::Fatal(error, message);
   return !existed;
 }
 

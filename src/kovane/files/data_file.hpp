@@ -5,7 +5,6 @@
 #include <span>
 #include <string>
 
-#include "kovane/context/context.hpp"
 #include "kovane/files/replacement_file.hpp"
 #include "kovane/files/toml_record.hpp"
 #include "kovane/platform/unique_fd.hpp"
@@ -26,10 +25,9 @@ class DataFile {
   bool readOnly() const { return readOnly_; }
 
  private:
-  friend DataFile OpenOrCreateDataFile(context::Context& context, const std::filesystem::path& path,
-                                       bool readOnly);
-  friend void decodeTomlFile(context::Context& context, DataFile& file, std::span<const TomlSlot> slots);
-  friend void encodeTomlFile(context::Context& context, DataFile& file, std::span<const TomlValue> values);
+  friend DataFile OpenOrCreateDataFile(const std::filesystem::path& path, bool readOnly);
+  friend void decodeTomlFile(DataFile& file, std::span<const TomlSlot> slots);
+  friend void encodeTomlFile(DataFile& file, std::span<const TomlValue> values);
 
   DataFile(platform::UniqueFd fd, std::filesystem::path path) : fd_(std::move(fd)), path_(std::move(path)) {}
   DataFile(ReplacementFile replacement, std::filesystem::path path)
@@ -43,53 +41,51 @@ class DataFile {
 
 // Opens the data file for reading (creating it empty, 0640, when missing) or
 // for writing a new record. The folder must exist. Failure ends the process.
-DataFile OpenOrCreateDataFile(context::Context& context, const std::filesystem::path& path, bool readOnly);
+DataFile OpenOrCreateDataFile(const std::filesystem::path& path, bool readOnly);
 
-void decodeTomlFile(context::Context& context, DataFile& file, std::span<const TomlSlot> slots);
-void encodeTomlFile(context::Context& context, DataFile& file, std::span<const TomlValue> values);
+void decodeTomlFile(DataFile& file, std::span<const TomlSlot> slots);
+void encodeTomlFile(DataFile& file, std::span<const TomlValue> values);
 
 // Reads the whole file and fills the record's fields named in it. A syntax
 // error or a value of the wrong type ends the process.
 template <typename Record>
-void DecodeTomlFile(context::Context& context, DataFile& file, Record& record) {
-  decodeTomlFile(context, file, tomlSlots(record));
+void DecodeTomlFile(DataFile& file, Record& record) {
+  decodeTomlFile(file, tomlSlots(record));
 }
 
 // Writes the record as the file's whole new content and puts it in place.
 // Failure ends the process and leaves the old content as it was.
 template <typename Record>
-void EncodeTomlFile(context::Context& context, DataFile& file, const Record& record) {
-  encodeTomlFile(context, file, tomlValues(record));
+void EncodeTomlFile(DataFile& file, const Record& record) {
+  encodeTomlFile(file, tomlValues(record));
 }
 
 // A record read from its file; a missing file is created empty and reads as a default record.
 template <typename Record>
-Record readTomlRecord(context::Context& context, const std::filesystem::path& path) {
+Record readTomlRecord(const std::filesystem::path& path) {
   Record record{};
-  DataFile file = OpenOrCreateDataFile(context, path, true);
-  DecodeTomlFile(context, file, record);
+  DataFile file = OpenOrCreateDataFile(path, true);
+  DecodeTomlFile(file, record);
   return record;
 }
 
 // Ends the process, before anything is written, when the values would not read back.
-void refuseUnwritableValues(context::Context& context, const std::filesystem::path& path,
-                            std::span<const TomlValue> values);
+void refuseUnwritableValues(const std::filesystem::path& path, std::span<const TomlValue> values);
 
 template <typename Record>
-void writeTomlRecord(context::Context& context, const std::filesystem::path& path, const Record& record) {
-  refuseUnwritableValues(context, path, tomlValues(record));
-  DataFile file = OpenOrCreateDataFile(context, path, false);
-  EncodeTomlFile(context, file, record);
+void writeTomlRecord(const std::filesystem::path& path, const Record& record) {
+  refuseUnwritableValues(path, tomlValues(record));
+  DataFile file = OpenOrCreateDataFile(path, false);
+  EncodeTomlFile(file, record);
 }
 
 // Writes the record as a new file at `path`, complete before it appears there;
 // false, with nothing changed, when `path` exists already (so that of two
 // processes creating one record, exactly one does). Other failures end the process.
-bool createTomlFile(context::Context& context, const std::filesystem::path& path,
-                    std::span<const TomlValue> values);
+bool createTomlFile(const std::filesystem::path& path, std::span<const TomlValue> values);
 template <typename Record>
-bool createTomlRecord(context::Context& context, const std::filesystem::path& path, const Record& record) {
-  return createTomlFile(context, path, tomlValues(record));
+bool createTomlRecord(const std::filesystem::path& path, const Record& record) {
+  return createTomlFile(path, tomlValues(record));
 }
 
 }  // namespace kovane::files

@@ -45,7 +45,7 @@ class DataFileTest : public ::testing::Test {
 
 TEST_F(DataFileTest, ReadingAMissingFileCreatesItEmptyWithMode0640) {
   ::mode_t old = ::umask(022);
-  Record record = readTomlRecord<Record>(context(), path());
+  Record record = readTomlRecord<Record>(path());
   ::umask(old);
   EXPECT_EQ(record.Running, "");
   EXPECT_EQ(record.PID, 0);
@@ -55,9 +55,9 @@ TEST_F(DataFileTest, ReadingAMissingFileCreatesItEmptyWithMode0640) {
 }
 
 TEST_F(DataFileTest, WritesExactlyTheRecordAndReadsItBack) {
-  writeTomlRecord(context(), path(), Record{"Sandbox1", 512});
+  writeTomlRecord(path(), Record{"Sandbox1", 512});
   EXPECT_EQ(testing::readText(path()), "running = \"Sandbox1\"\nPID = 512\n");
-  Record back = readTomlRecord<Record>(context(), path());
+  Record back = readTomlRecord<Record>(path());
   EXPECT_EQ(back.Running, "Sandbox1");
   EXPECT_EQ(back.PID, 512);
   EXPECT_EQ(entriesOf(folder), std::vector<std::string>{".kovane"});
@@ -68,7 +68,7 @@ TEST_F(DataFileTest, AShorterRecordLeavesNoTraceOfTheLongerOne) {
                      "running = \"a-very-long-sandbox-name-indeed\"\nPID = 123456789\n# trailing comment\n");
   ::chmod(path().c_str(), 0600);
   ::mode_t old = ::umask(022);
-  writeTomlRecord(context(), path(), Record{});
+  writeTomlRecord(path(), Record{});
   ::umask(old);
   EXPECT_EQ(testing::readText(path()), "running = \"\"\nPID = 0\n");
   EXPECT_EQ(fs::status(path()).permissions(), fs::perms(0640));
@@ -76,30 +76,30 @@ TEST_F(DataFileTest, AShorterRecordLeavesNoTraceOfTheLongerOne) {
 
 TEST_F(DataFileTest, KeyThatDiffersOnlyInCaseFillsTheField) {
   testing::writeText(path(), "pid = 42\nRunning = \"x\"\nunknown = true\n");
-  Record record = readTomlRecord<Record>(context(), path());
+  Record record = readTomlRecord<Record>(path());
   EXPECT_EQ(record.PID, 42);
   EXPECT_EQ(record.Running, "x");
 }
 
 TEST_F(DataFileTest, FailuresEndTheProcessWithTheirMessage) {
   fs::path missing = folder / "no-such-folder" / ".kovane";
-  EXPECT_EQ(testing::fatalText([&] { OpenOrCreateDataFile(context(), missing, true); }),
+  EXPECT_EQ(testing::fatalText([&] { OpenOrCreateDataFile(missing, true); }),
             "Could not open file:  open " + missing.string() + ": No such file or directory\n");
-  EXPECT_EQ(testing::fatalText([&] { OpenOrCreateDataFile(context(), missing, false); }),
+  EXPECT_EQ(testing::fatalText([&] { OpenOrCreateDataFile(missing, false); }),
             "Could not open file:  open " + missing.string() + ": No such file or directory\n");
 
   testing::writeText(path(), "running = \"unterminated\n");
   EXPECT_TRUE(testing::fatalText([&] {
-                readTomlRecord<Record>(context(), path());
+                readTomlRecord<Record>(path());
               }).starts_with("Could not parse toml file:  " + path().string() + ": "));
   testing::writeText(path(), "PID = \"512\"\n");
-  EXPECT_EQ(testing::fatalText([&] { readTomlRecord<Record>(context(), path()); }),
+  EXPECT_EQ(testing::fatalText([&] { readTomlRecord<Record>(path()); }),
             "Could not parse toml file:  " + path().string() + ": 'PID' holds a string, not an integer\n");
 }
 
 TEST_F(DataFileTest, AWriterClosedBeforeItsRecordIsWrittenLeavesTheOldFile) {
   testing::writeText(path(), "running = \"old\"\nPID = 1\n");
-  { DataFile writer = OpenOrCreateDataFile(context(), path(), false); }
+  { DataFile writer = OpenOrCreateDataFile(path(), false); }
   EXPECT_EQ(testing::readText(path()), "running = \"old\"\nPID = 1\n");
   EXPECT_EQ(entriesOf(folder), std::vector<std::string>{".kovane"});
 }
@@ -114,7 +114,7 @@ TEST_F(DataFileTest, AWriteThatFailsPartWayLeavesTheOldFileAndNoTemporary) {
   rlimit limited = saved;
   limited.rlim_cur = 5000;
   ::setrlimit(RLIMIT_FSIZE, &limited);
-  std::string text = testing::fatalText([&] { writeTomlRecord(context(), path(), big); });
+  std::string text = testing::fatalText([&] { writeTomlRecord(path(), big); });
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, previous);
 
@@ -127,7 +127,7 @@ TEST_F(DataFileTest, AWriteThatFailsPartWayLeavesTheOldFileAndNoTemporary) {
 // record, the old or the new, never an empty or half-written file.
 TEST_F(DataFileTest, AKillDuringWritesLeavesAWholeRecord) {
   const Record records[] = {{std::string(3000, 'a'), 1}, {std::string(7000, 'b'), 2}};
-  writeTomlRecord(context(), path(), records[0]);
+  writeTomlRecord(path(), records[0]);
   for (int round = 0; round < 5; ++round) {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -136,7 +136,7 @@ TEST_F(DataFileTest, AKillDuringWritesLeavesAWholeRecord) {
     if (child == 0) {
       ::close(ready[0]);
       for (long i = 0;; ++i) {
-        writeTomlRecord(context(), path(), records[i % 2]);
+        writeTomlRecord(path(), records[i % 2]);
         if (i == 20 + round * 7) (void)!::write(ready[1], "x", 1);
       }
     }
@@ -147,7 +147,7 @@ TEST_F(DataFileTest, AKillDuringWritesLeavesAWholeRecord) {
     ::waitpid(child, nullptr, 0);
     ::close(ready[0]);
 
-    Record back = readTomlRecord<Record>(context(), path());
+    Record back = readTomlRecord<Record>(path());
     EXPECT_TRUE((back.Running == records[0].Running && back.PID == 1) ||
                 (back.Running == records[1].Running && back.PID == 2))
         << "round " << round << ": " << testing::readText(path()).size() << " bytes";

@@ -40,6 +40,6 @@ HomeDirLookup findHomeDir(const platform::Environment& environment) {
 #endif
 }
 
-std::string GetHomeDir(context::Context& context) { return context.paths.home().string(); }
+std::string GetHomeDir(Paths& paths) { return paths.home().string(); }
 
 }  // namespace kovane::files

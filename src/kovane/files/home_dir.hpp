@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kovane/context/context.hpp"
+#include "kovane/files/paths.hpp"
 #include "kovane/platform/environment.hpp"
 
 namespace kovane::files {
@@ -17,8 +17,8 @@ struct HomeDirLookup {
 // Elsewhere: HOME, else the user's entry in the password database.
 HomeDirLookup findHomeDir(const platform::Environment& environment);
 
-// The user's home folder as found above, worked out once per process. When none
-// is found the process ends with "Could not get user home dir: ".
-std::string GetHomeDir(context::Context& context);
+// The user's home folder as `paths` gives it (HomePaths: as found above, worked out once per process). When
+// none is found the process ends with "Could not get user home dir: ".
+std::string GetHomeDir(Paths& paths);
 
 }  // namespace kovane::files

@@ -48,9 +48,9 @@ TEST(HomeDir, IsWorkedOutOnceAndTheSameForEveryThread) {
   EXPECT_EQ(paths.store(), "/first/.kovane");
 }
 
-TEST(HomeDir, GetHomeDirIsTheContextsHomeFolder) {
+TEST(HomeDir, GetHomeDirIsThePathsHomeFolder) {
   testing::TestContext test;
-  EXPECT_EQ(GetHomeDir(test.context()), test.paths.home().string());
+  EXPECT_EQ(GetHomeDir(test.paths), test.paths.home().string());
 }
 
 }  // namespace

@@ -187,8 +187,8 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool assignTimestamp(remote::Timestamp& target, std::string& text, std::string& error) {
-  auto parsed = remote::Timestamp::parse(text, error);
+bool assignTimestamp(json::Timestamp& target, std::string& text, std::string& error) {
+  auto parsed = json::Timestamp::parse(text, error);
   if (!parsed) return false;
   target = *parsed;
   return true;

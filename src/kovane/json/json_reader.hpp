@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "kovane/remote/record.hpp"
-#include "kovane/remote/timestamp.hpp"
+#include "kovane/json/record.hpp"
+#include "kovane/json/timestamp.hpp"
 
 namespace kovane::json {
 
@@ -81,7 +81,7 @@ struct IsMapType : std::false_type {};
 template <class V, class C, class A>
 struct IsMapType<std::map<std::string, V, C, A>> : std::true_type {};
 
-template <remote::Record T>
+template <json::Record T>
 struct RecordTable {
   static constexpr auto fields = T::fields();
   static constexpr std::size_t size = std::tuple_size_v<std::remove_const_t<decltype(fields)>>;
@@ -142,7 +142,7 @@ constexpr std::string_view integerName() {
   }
 }
 
-bool assignTimestamp(remote::Timestamp& target, std::string& text, std::string& error);
+bool assignTimestamp(json::Timestamp& target, std::string& text, std::string& error);
 
 template <class T>
 constexpr TypeOps makeOps() {
@@ -185,10 +185,10 @@ constexpr TypeOps makeOps() {
       *static_cast<std::string*>(t) = std::move(text);
       return true;
     };
-  } else if constexpr (std::is_same_v<T, remote::Timestamp>) {
+  } else if constexpr (std::is_same_v<T, json::Timestamp>) {
     ops.name = "timestamp";
     ops.onString = [](void* t, std::string& text, std::string& error) {
-      return assignTimestamp(*static_cast<remote::Timestamp*>(t), text, error);
+      return assignTimestamp(*static_cast<json::Timestamp*>(t), text, error);
     };
   } else if constexpr (std::is_same_v<T, nlohmann::json>) {
     ops.name = "JSON value";
@@ -236,7 +236,7 @@ constexpr TypeOps makeOps() {
       value = Value{};
       return Slot{&value, opsFor<Value>()};
     };
-  } else if constexpr (remote::Record<T>) {
+  } else if constexpr (json::Record<T>) {
     ops.name = "object";
     ops.beginObject = [](void*) { return true; };
     ops.member = &RecordTable<T>::member;

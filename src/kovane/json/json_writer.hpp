@@ -18,9 +18,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "kovane/context/context.hpp"
-#include "kovane/remote/record.hpp"
-#include "kovane/remote/timestamp.hpp"
+#include "kovane/json/record.hpp"
+#include "kovane/json/timestamp.hpp"
 
 namespace kovane::json {
 
@@ -114,7 +113,7 @@ void writeJson(JsonWriter& writer, const T& value) {
     detail::writeNlohmann(writer, value);
   } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
     writer.string(value);
-  } else if constexpr (std::is_same_v<T, remote::Timestamp>) {
+  } else if constexpr (std::is_same_v<T, json::Timestamp>) {
     writer.string(value.text());
   } else if constexpr (detail::IsOptional<T>::value) {
     if (value) {
@@ -133,7 +132,7 @@ void writeJson(JsonWriter& writer, const T& value) {
       writeJson(writer, element);
     }
     writer.endObject();
-  } else if constexpr (remote::Record<T>) {
+  } else if constexpr (json::Record<T>) {
     writer.beginObject();
     std::apply(
         [&](const auto&... fields) {
@@ -165,27 +164,6 @@ std::string PrettyPrintJSON(const T& value) {
   if (!writer.error().empty()) return "Not a valid JSON: " + writer.error();
   out.push_back('\n');
   return out;
-}
-
-// Prints an answer record: the indented JSON and a further line end (so an
-// empty line follows), written to `stream` in large chunks as it is produced.
-template <class T>
-void PrintRecord(context::Context& context, const T& value, terminal::Stream stream = terminal::Stream::Err) {
-  constexpr std::size_t chunk = 64 * 1024;
-  std::string out;
-  bool flushed = false;
-  JsonWriter writer(out, 4);
-  writer.flushInto(
-      [&](std::string& text) {
-        context.terminal.write(stream, text);
-        text.clear();
-        flushed = true;
-      },
-      chunk);
-  writeJson(writer, value);
-  if (!writer.error().empty() && !flushed) out = "Not a valid JSON: " + writer.error();
-  out += writer.error().empty() || flushed ? "\n\n" : "\n";
-  context.terminal.write(stream, out);
 }
 
 // A request body: compact, keys in ascending byte order (nlohmann::json keeps

@@ -12,7 +12,8 @@ bool isSupports7(context::Context& context, const std::vector<std::string>& supp
   for (const std::string& text : supportedVersions) {
     std::optional<store::SemanticVersion> version = store::ParseSemanticVersion(text);
     if (!version) {
-      terminal::Warn(context, store::invalidSemanticVersion, "Could not parse version '" + text + "'");
+      terminal::Warn(context.terminal, store::invalidSemanticVersion,
+                     "Could not parse version '" + text + "'");
       continue;
     }
     if (store::ComparePrecedence(*version, reference) >= 0) return true;
@@ -26,7 +27,7 @@ std::string findLatestHash(context::Context& context, const std::vector<StarterV
   for (const StarterVersion& entry : versions) {
     std::optional<store::SemanticVersion> number = store::ParseSemanticVersion(entry.VersionNumber);
     if (!number) {
-      terminal::Warn(context, store::invalidSemanticVersion,
+      terminal::Warn(context.terminal, store::invalidSemanticVersion,
                      "Could not parse version number: " + entry.VersionNumber);
     }
     if (!isSupports7(context, entry.SupportedVersions)) continue;

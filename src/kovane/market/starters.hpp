@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kovane/remote/record.hpp"
+#include "kovane/json/record.hpp"
 
 namespace kovane::market {
 

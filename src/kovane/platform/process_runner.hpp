@@ -75,7 +75,7 @@ enum class StopOutcome {
 //
 //   context.terminal.flush();
 //   platform::StartResult started = context.processes.Start({.program = gradlew, .arguments = {"build"}});
-//   terminal::Fatal(context, started.error, fmt::format("Could not start process: {}", gradlew.string()));
+//   terminal::Fatal(started.error, fmt::format("Could not start process: {}", gradlew.string()));
 //   int status = started.child->wait();
 class ProcessRunner {
  public:

@@ -19,14 +19,16 @@ struct Selection {
 };
 
 // Asks the user the styled questions: free text, yes/no and a selection.
+// `answeredBy` names what gives the answer without the question ("-r", "the
+// first argument"), for a prompter that may not ask (no_input_prompter.hpp).
 class Prompter {
  public:
   virtual ~Prompter() = default;
   virtual std::string promptString(std::string_view message, std::string value, std::string_view defaultValue,
-                                   const Validator& validator) = 0;
+                                   const Validator& validator, std::string_view answeredBy) = 0;
   virtual bool promptBool(std::string_view message, bool defaultValue) = 0;
   virtual Selection select(std::string_view message, const std::vector<std::string>& options,
-                           std::string_view defaultText, int pageSize) = 0;
+                           std::string_view defaultText, int pageSize, std::string_view answeredBy) = 0;
 };
 
 }  // namespace kovane::prompt

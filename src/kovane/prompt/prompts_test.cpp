@@ -33,9 +33,10 @@ Validator notEmpty() {
 }
 
 TEST_F(NoInputPromptsTest, AFreeTextQuestionGivesAnAcceptedValueAndRefusesAnyOther) {
-  EXPECT_EQ(PromptString(test.context(), "Name", "given", "default", notEmpty(), "--name"), "given");
-  platform::ProcessExit exit = testing::exitOf(
-      [&] { PromptString(test.context(), "Sandbox name", "", "default", notEmpty(), "the first argument"); });
+  EXPECT_EQ(PromptString(test.context().prompter, "Name", "given", "default", notEmpty(), "--name"), "given");
+  platform::ProcessExit exit = testing::exitOf([&] {
+    PromptString(test.context().prompter, "Sandbox name", "", "default", notEmpty(), "the first argument");
+  });
   EXPECT_EQ(exit.status(), 1);
   EXPECT_EQ(exit.errorText(),
             "Cannot ask \"Sandbox name\" with KOVANE_CLI_NO_INPUT set: give the first argument instead\n");
@@ -43,9 +44,10 @@ TEST_F(NoInputPromptsTest, AFreeTextQuestionGivesAnAcceptedValueAndRefusesAnyOth
 }
 
 TEST_F(NoInputPromptsTest, ASelectionWithOptionsIsRefusedWithoutOptionsItsErrorComesBack) {
-  EXPECT_EQ(PromptSelect(test.context(), "Pick", {}, "").error, "please provide options to select from");
+  EXPECT_EQ(PromptSelect(test.context().prompter, "Pick", {}, "").error,
+            "please provide options to select from");
   platform::ProcessExit exit =
-      testing::exitOf([&] { PromptSelect(test.context(), "Pick one:", {"a"}, "a"); });
+      testing::exitOf([&] { PromptSelect(test.context().prompter, "Pick one:", {"a"}, "a"); });
   EXPECT_EQ(exit.status(), 1);
   // Without a named alternative the line names the question only.
   EXPECT_EQ(exit.errorText(), "Cannot ask \"Pick one\" with KOVANE_CLI_NO_INPUT set\n");
@@ -69,7 +71,7 @@ TEST_F(NoInputPromptsTest, AYesNoQuestionTakesItsDefaultOrYesWhenAssumed) {
     testing::TestContext each;
     each.environment.set("KOVANE_CLI_NO_INPUT", "1");
     if (c.assumeYes) each.environment.set("KOVANE_CLI_ASSUME_YES", std::string(c.assumeYes));
-    EXPECT_EQ(PromptBool(each.context(), "Go on?", c.defaultValue), c.answer);
+    EXPECT_EQ(PromptBool(each.context().prompter, "Go on?", c.defaultValue), c.answer);
     EXPECT_EQ(each.terminal.err(), c.err);
     EXPECT_EQ(each.terminal.out(), "");
   }

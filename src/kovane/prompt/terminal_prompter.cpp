@@ -39,7 +39,8 @@ bool TerminalPrompter::styled() const {
 }
 
 std::string TerminalPrompter::promptString(std::string_view message, std::string value,
-                                           std::string_view defaultValue, const Validator& validator) {
+                                           std::string_view defaultValue, const Validator& validator,
+                                           std::string_view /*answeredBy*/) {
   if (!validator(value)) return value;
   PromptStyle style = this->style();
   std::string hint = defaultValue.empty() ? std::string{} : "(" + std::string(defaultValue) + ") ";
@@ -65,7 +66,8 @@ bool TerminalPrompter::promptBool(std::string_view message, bool defaultValue) {
 }
 
 Selection TerminalPrompter::select(std::string_view message, const std::vector<std::string>& options,
-                                   std::string_view defaultText, int pageSize) {
+                                   std::string_view defaultText, int pageSize,
+                                   std::string_view /*answeredBy*/) {
   if (options.empty()) return {.error = "please provide options to select from"};
   PromptStyle style = this->style();
   if (styled()) return runSelectionPrompt(terminal_, style, message, options, defaultText, pageSize);

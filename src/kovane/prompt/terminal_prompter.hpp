@@ -19,10 +19,10 @@ class TerminalPrompter : public Prompter {
   void setErrorStyle(ErrorStyle errorStyle) { errorStyle_ = std::move(errorStyle); }
 
   std::string promptString(std::string_view message, std::string value, std::string_view defaultValue,
-                           const Validator& validator) override;
+                           const Validator& validator, std::string_view answeredBy) override;
   bool promptBool(std::string_view message, bool defaultValue) override;
   Selection select(std::string_view message, const std::vector<std::string>& options,
-                   std::string_view defaultText, int pageSize) override;
+                   std::string_view defaultText, int pageSize, std::string_view answeredBy) override;
 
  private:
   bool styled() const;

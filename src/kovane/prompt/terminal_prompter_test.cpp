@@ -50,7 +50,7 @@ TEST_F(PrompterTest, StringWithAcceptedValueShowsNothing) {
   for (bool styled : {false, true}) {
     if (styled) test.terminal.makeInteractive();
     test.terminal.setInput("unread\n");
-    EXPECT_EQ(PromptString(context(), "Name", "kept", "anon", rejecting("x")), "kept");
+    EXPECT_EQ(PromptString(context().prompter, "Name", "kept", "anon", rejecting("x")), "kept");
     EXPECT_EQ(test.terminal.combined(), "");
     EXPECT_EQ(test.terminal.rawModesEntered(), 0);
   }
@@ -76,7 +76,8 @@ TEST_F(PrompterTest, PlainStringReadsLines) {
   for (const Case& c : cases) {
     testing::TestContext fresh;
     fresh.terminal.setInput(c.input);
-    EXPECT_EQ(PromptString(fresh.context(), "Name", "start", c.defaultValue, rejecting("start")), c.result)
+    EXPECT_EQ(PromptString(fresh.context().prompter, "Name", "start", c.defaultValue, rejecting("start")),
+              c.result)
         << c.name;
     EXPECT_EQ(fresh.terminal.out(), c.out) << c.name;
     EXPECT_EQ(fresh.terminal.err(), "") << c.name;
@@ -87,14 +88,14 @@ TEST_F(PrompterTest, PlainStringOnATerminalWithoutColourLeavesTheLineEndToTheEch
   test.terminal.setTerminal(terminal::Stream::In, true);
   test.terminal.setTerminal(terminal::Stream::Out, true);
   piped("x\nbob\n");
-  EXPECT_EQ(PromptString(context(), "Name", "", "", rejecting("x")), "bob");
+  EXPECT_EQ(PromptString(context().prompter, "Name", "", "", rejecting("x")), "bob");
   EXPECT_EQ(test.terminal.out(), "? Name >> x is taken\n? Name ");
   EXPECT_EQ(test.terminal.rawModesEntered(), 0);
 }
 
 TEST_F(PrompterTest, StyledStringEchoesAndAnswers) {
   interactive("bx\x7fob\r");
-  EXPECT_EQ(PromptString(context(), "Name", "", "anon", rejecting("x")), "bob");
+  EXPECT_EQ(PromptString(context().prompter, "Name", "", "anon", rejecting("x")), "bob");
   std::string question = qMark + bold("Name") + " " + white("(anon) ");
   EXPECT_EQ(test.terminal.out(), question + erase + question + "b" + erase + question + "bx" + erase +
                                      question + "b" + erase + question + "bo" + erase + question + "bob" +
@@ -105,7 +106,7 @@ TEST_F(PrompterTest, StyledStringEchoesAndAnswers) {
 
 TEST_F(PrompterTest, StyledStringDefaultAndErrorLines) {
   interactive("x\r\r");
-  EXPECT_EQ(PromptString(context(), "Name", "", "anon", rejecting("x")), "anon");
+  EXPECT_EQ(PromptString(context().prompter, "Name", "", "anon", rejecting("x")), "anon");
   std::string out = test.terminal.out();
   std::string question = qMark + bold("Name") + " " + white("(anon) ");
   // The refused answer's lines are erased, the error line drawn, the question below it.
@@ -118,7 +119,7 @@ TEST_F(PrompterTest, StyledStringDefaultAndErrorLines) {
 
 TEST_F(PrompterTest, StyledStringNewErrorReplacesTheOldOne) {
   interactive("x\r\rbob\r");
-  EXPECT_EQ(PromptString(context(), "Name", "", "", rejecting("x")), "bob");
+  EXPECT_EQ(PromptString(context().prompter, "Name", "", "", rejecting("x")), "bob");
   std::string question = qMark + bold("Name") + " ";
   // Two rows go: the old error line and the question.
   EXPECT_NE(test.terminal.out().find(styledError("x is taken") + question + "\r\x1b[1A\x1b[J" +
@@ -132,7 +133,7 @@ TEST_F(PrompterTest, StyledStringAbandonedKeepsTheValue) {
     testing::TestContext fresh;
     fresh.terminal.makeInteractive();
     fresh.terminal.setInput(input);
-    EXPECT_EQ(PromptString(fresh.context(), "Name", "x", "", rejecting("x")), "x");
+    EXPECT_EQ(PromptString(fresh.context().prompter, "Name", "x", "", rejecting("x")), "x");
     EXPECT_EQ(fresh.terminal.out().substr(fresh.terminal.out().size() - 3), "bo\n");
     EXPECT_EQ(fresh.terminal.rawModesHeld(), 0);
   }
@@ -141,7 +142,7 @@ TEST_F(PrompterTest, StyledStringAbandonedKeepsTheValue) {
 TEST_F(PrompterTest, StyledStringErasesEveryWrappedRow) {
   test.terminal.setWidth(10);
   interactive("abcdefgh\r");
-  PromptString(context(), "Name", "", "", rejecting("x"));
+  PromptString(context().prompter, "Name", "", "", rejecting("x"));
   // "? Name " and eight letters are 15 columns: two rows on a 10-column terminal.
   std::string out = test.terminal.out();
   EXPECT_NE(out.find("abcdefgh\r\x1b[1A\x1b[J"), std::string::npos) << out;
@@ -151,10 +152,10 @@ TEST_F(PrompterTest, StyledStringErasesEveryWrappedRow) {
 TEST_F(PrompterTest, FatalInsideAValidatorReleasesTheRawMode) {
   interactive("boom\r");
   Validator fatal = [this](const std::string& answer) -> std::optional<std::string> {
-    if (!answer.empty()) terminal::Fatal(context(), "exploded", "Could not check: ");
+    if (!answer.empty()) terminal::Fatal("exploded", "Could not check: ");
     return "required";
   };
-  EXPECT_THROW(PromptString(context(), "Name", "", "", fatal), platform::ProcessExit);
+  EXPECT_THROW(PromptString(context().prompter, "Name", "", "", fatal), platform::ProcessExit);
   EXPECT_EQ(test.terminal.rawModesEntered(), 1);
   EXPECT_EQ(test.terminal.rawModesHeld(), 0);
 }
@@ -175,7 +176,7 @@ TEST_F(PrompterTest, PlainBoolAnswers) {
   for (const Case& c : cases) {
     testing::TestContext fresh;
     fresh.terminal.setInput(c.input);
-    EXPECT_EQ(PromptBool(fresh.context(), "Go on?", c.defaultValue), c.result) << c.input;
+    EXPECT_EQ(PromptBool(fresh.context().prompter, "Go on?", c.defaultValue), c.result) << c.input;
     std::string question = c.defaultValue ? "? Go on? (Y/n) " : "? Go on? (y/N) ";
     EXPECT_EQ(fresh.terminal.out(), question + "\n") << c.input;
   }
@@ -197,7 +198,7 @@ TEST_F(PrompterTest, PlainBoolRefusesOtherAnswersQuoted) {
   for (const Case& c : cases) {
     testing::TestContext fresh;
     fresh.terminal.setInput(c.answer + "\n\n");
-    EXPECT_TRUE(PromptBool(fresh.context(), "Go on?", true)) << c.answer;
+    EXPECT_TRUE(PromptBool(fresh.context().prompter, "Go on?", true)) << c.answer;
     EXPECT_EQ(fresh.terminal.out(), "? Go on? (Y/n) \n>> " + c.quoted +
                                         " is not a valid answer, please try again.\n? Go on? (Y/n) \n")
         << c.answer;
@@ -206,7 +207,7 @@ TEST_F(PrompterTest, PlainBoolRefusesOtherAnswersQuoted) {
 
 TEST_F(PrompterTest, StyledBoolShowsTheAnswerAsYesOrNo) {
   interactive("maybe\rYES\r");
-  EXPECT_TRUE(PromptBool(context(), "Go on?", false));
+  EXPECT_TRUE(PromptBool(context().prompter, "Go on?", false));
   std::string out = test.terminal.out();
   std::string question = qMark + bold("Go on?") + " " + white("(y/N) ");
   EXPECT_NE(
@@ -218,13 +219,13 @@ TEST_F(PrompterTest, StyledBoolShowsTheAnswerAsYesOrNo) {
   testing::TestContext other;
   other.terminal.makeInteractive();
   other.terminal.setInput("\r");
-  EXPECT_FALSE(PromptBool(other.context(), "Go on?", false));
+  EXPECT_FALSE(PromptBool(other.context().prompter, "Go on?", false));
   EXPECT_EQ(lastFrame(other.terminal.out()), qMark + bold("Go on?") + " " + cyan("No") + "\n");
 }
 
 TEST_F(PrompterTest, StyledBoolAbandonedIsFalse) {
   interactive("y\x03");
-  EXPECT_FALSE(PromptBool(context(), "Go on?", true));
+  EXPECT_FALSE(PromptBool(context().prompter, "Go on?", true));
   EXPECT_EQ(test.terminal.rawModesHeld(), 0);
 }
 
@@ -249,7 +250,7 @@ std::string other(const std::string& option) { return "\x1b[1;39m  " + option + 
 TEST_F(PrompterTest, SelectWithoutOptionsShowsNothing) {
   for (bool styled : {false, true}) {
     if (styled) test.terminal.makeInteractive();
-    Selection selection = PromptSelect(context(), "Pick", {}, "");
+    Selection selection = PromptSelect(context().prompter, "Pick", {}, "");
     EXPECT_EQ(selection.error, "please provide options to select from");
     EXPECT_FALSE(selection.ok());
     EXPECT_EQ(test.terminal.combined(), "");
@@ -258,7 +259,7 @@ TEST_F(PrompterTest, SelectWithoutOptionsShowsNothing) {
 
 TEST_F(PrompterTest, StyledSelectDrawsTheListAndAnswersTheDefault) {
   interactive("\r");
-  Selection selection = PromptSelect(context(), "Pick", greek, "beta");
+  Selection selection = PromptSelect(context().prompter, "Pick", greek, "beta");
   ASSERT_TRUE(selection.ok());
   EXPECT_EQ(selection.choice, "beta");
   // Four rows to erase: the question, three options; the cursor is below them.
@@ -269,12 +270,12 @@ TEST_F(PrompterTest, StyledSelectDrawsTheListAndAnswersTheDefault) {
 
 TEST_F(PrompterTest, StyledSelectFiltersAsTyped) {
   interactive("A");
-  PromptSelect(context(), "Pick", greek, "beta");
+  PromptSelect(context().prompter, "Pick", greek, "beta");
   std::string out = test.terminal.out();
   EXPECT_NE(out.find(header("Pick", "A") + other("alpha") + focused("beta") + other("gamma")),
             std::string::npos);
   test.terminal.setInput("AM\r");
-  Selection selection = PromptSelect(context(), "Pick", greek, "beta");
+  Selection selection = PromptSelect(context().prompter, "Pick", greek, "beta");
   EXPECT_EQ(selection.choice, "gamma");
   EXPECT_NE(test.terminal.out().find(header("Pick", "AM") + focused("gamma") + "\r\x1b[2A\x1b[J"),
             std::string::npos);
@@ -304,7 +305,7 @@ TEST_F(PrompterTest, StyledSelectKeys) {
     testing::TestContext fresh;
     fresh.terminal.makeInteractive();
     fresh.terminal.setInput(c.keys);
-    Selection selection = PromptSelect(fresh.context(), "Pick", greek, "beta");
+    Selection selection = PromptSelect(fresh.context().prompter, "Pick", greek, "beta");
     EXPECT_EQ(selection.choice, c.choice) << c.name;
     EXPECT_TRUE(selection.ok()) << c.name;
     EXPECT_EQ(lastFrame(fresh.terminal.out()), qMark + bold("Pick") + " " + cyan(c.choice) + "\n") << c.name;
@@ -316,7 +317,7 @@ TEST_F(PrompterTest, StyledSelectInterruptAndEndOfInput) {
     testing::TestContext fresh;
     fresh.terminal.makeInteractive();
     fresh.terminal.setInput(keys);
-    Selection selection = PromptSelect(fresh.context(), "Pick", greek, "beta");
+    Selection selection = PromptSelect(fresh.context().prompter, "Pick", greek, "beta");
     EXPECT_EQ(selection.error, "interrupt");
     EXPECT_EQ(lastFrame(fresh.terminal.out()), qMark + bold("Pick") + " \n");
     EXPECT_EQ(fresh.terminal.rawModesHeld(), 0);
@@ -327,7 +328,7 @@ TEST_F(PrompterTest, StyledSelectShowsThePageAroundTheHighlight) {
   std::vector<std::string> options;
   for (int index = 1; index <= 10; ++index) options.push_back("v" + std::to_string(index));
   interactive("\x03");
-  PromptSelect(context(), "Pick", options, "v6", 0);
+  PromptSelect(context().prompter, "Pick", options, "v6", 0);
   std::string expected = header("Pick");
   for (int index = 3; index <= 9; ++index) {
     std::string option = "v" + std::to_string(index);
@@ -363,7 +364,7 @@ TEST_F(PrompterTest, NumberedSelectWhenInputIsNotATerminal) {
   for (const Case& c : cases) {
     testing::TestContext fresh;
     fresh.terminal.setInput(c.input);
-    Selection selection = PromptSelect(fresh.context(), "Pick", greek, c.defaultText);
+    Selection selection = PromptSelect(fresh.context().prompter, "Pick", greek, c.defaultText);
     EXPECT_EQ(selection.choice, c.choice) << c.name;
     EXPECT_EQ(selection.error, c.error) << c.name;
     EXPECT_EQ(fresh.terminal.out(), "? Pick \n  1) alpha\n  2) beta\n  3) gamma\n" + c.prompts) << c.name;
@@ -373,7 +374,7 @@ TEST_F(PrompterTest, NumberedSelectWhenInputIsNotATerminal) {
 
 TEST_F(PrompterTest, NumberedSelectPrefersAnOptionsTextToItsNumber) {
   piped("2\n");
-  EXPECT_EQ(PromptSelect(context(), "Pick", {"3", "2", "1"}, "").choice, "2");
+  EXPECT_EQ(PromptSelect(context().prompter, "Pick", {"3", "2", "1"}, "").choice, "2");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ bool isValidAuthToken(const std::string& token) {
 
 Credentials EnsureAuth(context::Context& context, std::string token, std::string_view answeredBy) {
   std::string accepted = terminal::PromptUntilTrueSecret(
-      context, std::move(token),
+      context.terminal, context.environment, std::move(token),
       [](const std::string& current, std::uint8_t attempt) -> std::string {
         if (!util::IsBlank(current)) {
           if (isValidAuthToken(current)) return {};

@@ -80,11 +80,11 @@ InstallResult installApp(context::Context& context, std::string_view authToken, 
   http::HttpRequest request = createInstallRequest(context, authToken, file, url);
   InstallResult result = FetchRecord<InstallResult>(context, request, "Installing");
   if (result.Failure.empty()) {
-    terminal::ProgressLine(context, "Done\n");
+    terminal::ProgressLine(context.terminal, context.environment, "Done\n");
   } else {
     context.err(util::escapeControls(result.Failure) + "\n");
   }
-  terminal::PrintResult(context, result);
+  terminal::PrintResult(context.terminal, context.environment, result);
   return result;
 }
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "kovane/remote/record.hpp"
-#include "kovane/remote/timestamp.hpp"
+#include "kovane/json/record.hpp"
+#include "kovane/json/timestamp.hpp"
 
 namespace kovane::remote {
 
@@ -15,7 +15,7 @@ struct Application {
   bool Local = false;
   std::string MaxSystemVersion{};
   std::string MinSystemVersion{};
-  remote::Timestamp ModifiedTime{};
+  json::Timestamp ModifiedTime{};
   std::string State{};
   std::string Url{};
   std::string VendorName{};

@@ -10,7 +10,7 @@ namespace {
 
 struct Entry {
   std::string Id{};
-  List<std::string> Branches{};
+  json::List<std::string> Branches{};
   KOVANE_FIELDS(Entry, Id, Branches)
 };
 
@@ -19,8 +19,8 @@ struct Sample {
   std::uint32_t count{};
   std::int64_t delta{};
   bool failed{};
-  Timestamp when{};
-  List<Entry> entries{};
+  json::Timestamp when{};
+  json::List<Entry> entries{};
   std::map<std::string, std::string> labels{};
   nlohmann::json extra{};
   KOVANE_FIELDS(Sample, name, count, delta, failed, when, entries, labels, extra)

@@ -58,7 +58,7 @@ http::HttpRequest doCreateRequest(context::Context& context, std::string_view me
                                   std::optional<std::string> body) {
   std::string error;
   auto parsed = remote::parseUrlReference(url, error);
-  if (!parsed) terminal::Fatal(context, error, "Not a valid url: " + remote::withoutUserInfo(url));
+  if (!parsed) terminal::Fatal(error, "Not a valid url: " + remote::withoutUserInfo(url));
 
   std::string scheme, hostname, port, path;
   if (parsed->isAbsolute()) {
@@ -77,9 +77,8 @@ http::HttpRequest doCreateRequest(context::Context& context, std::string_view me
   std::string text = scheme + "://" + hostForUrl(hostname) + ":" + port + path;
 
   auto target = remote::parseUrlReference(text, error);
-  if (!target) terminal::Fatal(context, error, "Params error: ");
-  if (!isToken(method))
-    terminal::Fatal(context, "invalid method \"" + std::string(method) + "\"", "Params error: ");
+  if (!target) terminal::Fatal(error, "Params error: ");
+  if (!isToken(method)) terminal::Fatal("invalid method \"" + std::string(method) + "\"", "Params error: ");
 
   http::HttpRequest request;
   request.method = std::string(method);
@@ -95,7 +94,7 @@ http::HttpRequest doCreateRequest(context::Context& context, std::string_view me
 http::HttpResult SendRequestCustom(context::Context& context, const http::HttpRequest& request,
                                    std::string_view message, std::chrono::milliseconds timeLimit) {
   std::optional<terminal::Spinner> spinner;
-  if (!message.empty() && !terminal::JsonOutput(context)) {
+  if (!message.empty() && !terminal::JsonOutput(context.environment)) {
     spinner.emplace(context.terminal);
     spinner->setPrefix(std::string(message));
     spinner->setFinalText("\r" + std::string(message) + "...");
@@ -110,7 +109,7 @@ http::HttpResponse SendRequest(context::Context& context, const http::HttpReques
                                std::string_view message, std::chrono::milliseconds timeLimit) {
   http::HttpResult result = SendRequestCustom(context, request, message, timeLimit);
   if (!result.ok()) {
-    terminal::Fatal(context, result.error.empty() ? "no answer" : result.error,
+    terminal::Fatal(result.error.empty() ? "no answer" : result.error,
                     "Unable to connect to remote service: ");
   }
   return std::move(*result.response);

@@ -6,15 +6,15 @@
 #include "kovane/context/context.hpp"
 #include "kovane/http/http_client.hpp"
 #include "kovane/json/json_reader.hpp"
+#include "kovane/json/record.hpp"
 #include "kovane/platform/process_exit.hpp"
-#include "kovane/remote/record.hpp"
 #include "kovane/remote/request.hpp"
 
 namespace kovane::remote {
 
 struct KovaneErrorContext {
   bool authenticated{};
-  List<std::string> principals{};
+  json::List<std::string> principals{};
   KOVANE_FIELDS(KovaneErrorContext, authenticated, principals)
 };
 

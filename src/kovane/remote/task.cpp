@@ -23,7 +23,7 @@ std::int64_t nowNanoseconds(context::Context& context) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(context.clock.now().time_since_epoch()).count();
 }
 
-double secondsSince(context::Context& context, const Timestamp& start) {
+double secondsSince(context::Context& context, const json::Timestamp& start) {
   std::int64_t now = nowNanoseconds(context);
   std::int64_t nowSeconds = now / nanosPerSecond;
   double nowFraction = static_cast<double>(now % nanosPerSecond) / 1e9;
@@ -38,7 +38,7 @@ std::int64_t progressPercent(std::uint32_t current, std::uint32_t total) {
   return static_cast<std::int64_t>(static_cast<double>(current) / static_cast<double>(total) * 100.0);
 }
 
-std::chrono::seconds TimeFromNow(context::Context& context, const Timestamp& start) {
+std::chrono::seconds TimeFromNow(context::Context& context, const json::Timestamp& start) {
   std::int64_t now = nowNanoseconds(context);
   std::int64_t nowSeconds = now / nanosPerSecond;
   std::int64_t nowFraction = now % nanosPerSecond;
@@ -65,19 +65,19 @@ void displayTaskProgress(context::Context& context, const std::string& taskId, c
   std::optional<terminal::ProgressBar> bar;
   try {
     // Results for programs are followed without a bar, and so without the empty line that ends one.
-    const bool drawn = !terminal::JsonOutput(context);
+    const bool drawn = !terminal::JsonOutput(context.environment);
     if (drawn) {
       bar.emplace(context.terminal, message + " ", 100, timing.redrawInterval);
       bar->start();
     }
     TaskStatus status;
-    std::optional<Timestamp> firstAnswer;
+    std::optional<json::Timestamp> firstAnswer;
     for (;;) {
       context.clock.sleepFor(timing.pollInterval);
       status = fetchTaskStatus(context, taskId, user, pass, timing);
       // A task reported without a start time is timed from its first answer,
       // not from the zero timestamp.
-      if (!firstAnswer) firstAnswer = Timestamp::fromTimePoint(context.clock.now());
+      if (!firstAnswer) firstAnswer = json::Timestamp::fromTimePoint(context.clock.now());
       if (status.StartTime.isZero()) status.StartTime = *firstAnswer;
       if (status.State == "FAILED") {
         if (drawn) context.err("\n");
@@ -108,8 +108,7 @@ void displayTaskProgress(context::Context& context, const std::string& taskId, c
 
 std::string StartTask(context::Context& context, const http::HttpRequest& request, const TaskTiming& timing) {
   http::HttpResult result = SendRequestCustom(context, request, "", timing.startLimit);
-  if (!result.ok())
-    terminal::Fatal(context, result.error.empty() ? "no answer" : result.error, "Request error");
+  if (!result.ok()) terminal::Fatal(result.error.empty() ? "no answer" : result.error, "Request error");
   TaskResponse started;
   ParseResponse(context, *result.response, started);
   return started.TaskId;
@@ -118,8 +117,8 @@ std::string StartTask(context::Context& context, const http::HttpRequest& reques
 void StartTaskWithoutWaiting(context::Context& context, const http::HttpRequest& request,
                              const TaskTiming& timing) {
   TaskResponse started{StartTask(context, request, timing)};
-  if (terminal::JsonOutput(context)) {
-    terminal::PrintResult(context, started);
+  if (terminal::JsonOutput(context.environment)) {
+    terminal::PrintResult(context.terminal, context.environment, started);
   } else {
     context.out(started.TaskId + "\n");
   }

@@ -11,9 +11,9 @@
 #include "kovane/context/context.hpp"
 #include "kovane/http/http_client.hpp"
 #include "kovane/json/json_reader.hpp"
-#include "kovane/remote/record.hpp"
+#include "kovane/json/record.hpp"
+#include "kovane/json/timestamp.hpp"
 #include "kovane/remote/response.hpp"
-#include "kovane/remote/timestamp.hpp"
 
 namespace kovane::remote {
 
@@ -40,7 +40,7 @@ struct TaskStatus {
   std::string State{};
   std::string Application{};
   std::string User{};
-  Timestamp StartTime{};
+  json::Timestamp StartTime{};
   TaskProgress Progress{};
   KOVANE_FIELDS(TaskStatus, Id, Description, Name, State, Application, User, StartTime, Progress)
 };
@@ -126,6 +126,6 @@ std::int64_t progressPercent(std::uint32_t current, std::uint32_t total);
 
 // The time from `start` to the context's now, both taken to the nearest whole
 // second (halves up) before subtracting.
-std::chrono::seconds TimeFromNow(context::Context& context, const Timestamp& start);
+std::chrono::seconds TimeFromNow(context::Context& context, const json::Timestamp& start);
 
 }  // namespace kovane::remote

@@ -27,12 +27,13 @@ void PrintTaskOutcome(context::Context& context, const TaskStatus& status, std::
   if (status.State == "FAILED") {
     context.err(std::string(failedPrefix) + util::escapeControls(status.Progress.Info) + "\n");
   } else if (status.State == "FINISHED") {
-    terminal::ProgressLine(context, finishedLine(FormatDuration(TimeFromNow(context, status.StartTime))));
+    terminal::ProgressLine(context.terminal, context.environment,
+                           finishedLine(FormatDuration(TimeFromNow(context, status.StartTime))));
   }
-  if (!terminal::JsonOutput(context)) {
-    json::PrintRecord(context, record);
+  if (!terminal::JsonOutput(context.environment)) {
+    terminal::PrintRecord(context.terminal, record);
   } else if (status.State == "FINISHED") {
-    terminal::PrintResult(context, record);
+    terminal::PrintResult(context.terminal, context.environment, record);
   }
 }
 

@@ -33,13 +33,14 @@ TEST(TimeFromNow, RoundsBothTimesToTheNearestSecondFirst) {
   for (const auto& [start, now, seconds] : cases) {
     testing::TestContext test;
     test.clock.set(system_clock::time_point(now));
-    EXPECT_EQ(TimeFromNow(test.context(), Timestamp::fromTimePoint(system_clock::time_point(start))).count(),
-              seconds);
+    EXPECT_EQ(
+        TimeFromNow(test.context(), json::Timestamp::fromTimePoint(system_clock::time_point(start))).count(),
+        seconds);
   }
 }
 
 struct Result {
-  List<std::string> names{};
+  json::List<std::string> names{};
   KOVANE_FIELDS(Result, names)
 };
 

@@ -5,14 +5,13 @@
 
 namespace kovane::store {
 
-http::HttpRequest artifactRequest(context::Context& context, const std::string& url,
-                                  std::string_view failureMessage) {
+http::HttpRequest artifactRequest(const std::string& url, std::string_view failureMessage) {
   std::string error;
   auto parsed = remote::ParseMarshalledUrl(url, error);
   if (parsed && parsed->scheme() != "http" && parsed->scheme() != "https")
     error = "unsupported protocol scheme \"" + parsed->scheme() + "\"";
   if (parsed && error.empty() && parsed->hostname().empty()) error = "no host in request URL";
-  if (!error.empty()) terminal::Fatal(context, error, failureMessage);
+  if (!error.empty()) terminal::Fatal(error, failureMessage);
   http::HttpRequest request;
   request.url = url;
   return request;

@@ -11,7 +11,6 @@ namespace kovane::store {
 // A plain GET of the artifact repository: no credentials, no content type.
 // An address that is no absolute http or https URL ends the process with
 // `failureMessage` and the reason; nothing is sent.
-http::HttpRequest artifactRequest(context::Context& context, const std::string& url,
-                                  std::string_view failureMessage);
+http::HttpRequest artifactRequest(const std::string& url, std::string_view failureMessage);
 
 }  // namespace kovane::store

@@ -81,7 +81,7 @@ EnsuredDistro EnsureDistroExists(context::Context& context, const std::string& d
   fs::path folder = unzipDistro(context, archive.path, staged ? &*staged : nullptr);
   archive.removed = true;
   if (::unlink(archive.path.c_str()) != 0 && errno != ENOENT) {
-    terminal::Warn(context, platform::osError("remove", archive.path, errno),
+    terminal::Warn(context.terminal, platform::osError("remove", archive.path, errno),
                    "Could not delete distro zip file: ");
   }
   return {folder, true};
@@ -93,27 +93,27 @@ fs::path unzipDistro(context::Context& context, const fs::path& archive, archive
   const fs::path distros = archive.parent_path();
   std::string error;
   auto unpacking = files::TemporaryFolder::create(distros, unpackingPrefix, error);
-  if (!unpacking) terminal::Fatal(context, error, installFailure);
+  if (!unpacking) terminal::Fatal(error, installFailure);
 
-  std::vector<std::string> names = archive::Unzip(context, archive, unpacking->path(), 0, staged);
-  if (names.empty()) terminal::Fatal(context, "the archive holds no entries", installFailure);
+  std::vector<std::string> names = archive::Unzip(archive, unpacking->path(), 0, staged);
+  if (names.empty()) terminal::Fatal("the archive holds no entries", installFailure);
   // A folder of another name would be deleted by the next listing, or not be
   // found for its version, and every later command would download it again.
   const std::string top = topFolderOf(names.front());
   const std::string version = parseDistroVersion(archive.stem().string(), false);
   if (version.empty() || parseDistroVersion(top, false) != version) {
     terminal::Fatal(
-        context, fmt::format("the archive's top folder '{}' is no distribution of version {}", top, version),
+        fmt::format("the archive's top folder '{}' is no distribution of version {}", top, version),
         installFailure);
   }
   const fs::path unpacked = unpacking->path() / top;
   struct stat status {};
   if (::lstat(unpacked.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-    terminal::Fatal(context, fmt::format("the archive's top entry '{}' is no folder", top), installFailure);
+    terminal::Fatal(fmt::format("the archive's top entry '{}' is no folder", top), installFailure);
   }
   const fs::path folder = distros / top;
   if (::rename(unpacked.c_str(), folder.c_str()) != 0) {
-    terminal::Fatal(context, platform::osError("rename", folder, errno), installFailure);
+    terminal::Fatal(platform::osError("rename", folder, errno), installFailure);
   }
   context.err("Done\n");
   return folder;
@@ -122,12 +122,13 @@ fs::path unzipDistro(context::Context& context, const fs::path& archive, archive
 void deleteDistro(context::Context& context, const std::string& distro) {
   DistrosLock lock(context);
   std::string failure = files::RemoveTree(distroFolder(context, distro));
-  terminal::Warn(context, failure, fmt::format("Could not delete distro '{}' folder: ", distro));
+  terminal::Warn(context.terminal, failure, fmt::format("Could not delete distro '{}' folder: ", distro));
 }
 
 bool acceptToDeleteDistro(context::Context& context, const std::string& distro) {
   return prompt::PromptBool(
-      context, fmt::format("Distro '{}' is not used any more. Do you want to delete it ?", distro), true);
+      context.prompter, fmt::format("Distro '{}' is not used any more. Do you want to delete it ?", distro),
+      true);
 }
 
 fs::path GetDistroJdkPath(context::Context& context, const std::string& distro) {

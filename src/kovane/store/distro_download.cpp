@@ -56,9 +56,9 @@ std::int64_t declaredLength(const http::HttpResponse& response) {
 // first failure is kept for the download to report.
 class ArchiveFile {
  public:
-  ArchiveFile(context::Context& context, fs::path path) : path_(std::move(path)) {
+  ArchiveFile(fs::path path) : path_(std::move(path)) {
     fd_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!fd_) terminal::Fatal(context, platform::osError("open", path_, errno), saveFailure);
+    if (!fd_) terminal::Fatal(platform::osError("open", path_, errno), saveFailure);
   }
   ~ArchiveFile() {
     if (!complete_) ::unlink(path_.c_str());
@@ -85,8 +85,8 @@ class ArchiveFile {
   // Why writing failed; read once the pipeline has finished.
   const std::string& error() const { return error_; }
 
-  void close(context::Context& context) {
-    if (fd_.close() != 0) terminal::Fatal(context, platform::osError("close", path_, errno), saveFailure);
+  void close() {
+    if (fd_.close() != 0) terminal::Fatal(platform::osError("close", path_, errno), saveFailure);
   }
   // The archive stays: it is handed to the caller.
   void keep() { complete_ = true; }
@@ -133,8 +133,7 @@ std::optional<ExpectedDigest> fetchExpectedDigest(context::Context& context, con
   for (auto [suffix, algorithm] : {std::pair{".sha256", files::DigestAlgorithm::Sha256},
                                    std::pair{".sha1", files::DigestAlgorithm::Sha1}}) {
     const std::string checksumUrl = url + suffix;
-    http::HttpRequest request =
-        artifactRequest(context, checksumUrl, "Could not create request to: " + checksumUrl);
+    http::HttpRequest request = artifactRequest(checksumUrl, "Could not create request to: " + checksumUrl);
     http::HttpResult result = remote::SendRequestCustom(context, request, "", limit);
     std::string body;
     std::string failure = result.ok() ? std::string{} : (result.error.empty() ? "no answer" : result.error);
@@ -149,8 +148,7 @@ std::optional<ExpectedDigest> fetchExpectedDigest(context::Context& context, con
     }
     auto hex = digestOf(body, algorithm);
     if (!hex) {
-      terminal::Fatal(context,
-                      fmt::format("{} holds no {} digest", checksumUrl, files::digestName(algorithm)),
+      terminal::Fatal(fmt::format("{} holds no {} digest", checksumUrl, files::digestName(algorithm)),
                       "Could not verify distro:");
     }
     return ExpectedDigest{algorithm, *hex};
@@ -258,7 +256,7 @@ std::chrono::milliseconds downloadTimeLimit(context::Context& context) {
   std::uint32_t seconds = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
   if (error != std::errc{} || end != text.data() + text.size()) {
-    terminal::Fatal(context, fmt::format("'{}' is not a whole number of seconds (0: no limit)", text),
+    terminal::Fatal(fmt::format("'{}' is not a whole number of seconds (0: no limit)", text),
                     "Invalid KOVANE_CLI_DOWNLOAD_TIMEOUT:");
   }
   return std::chrono::seconds(seconds);
@@ -273,7 +271,7 @@ std::string distroArchiveUrl(context::Context& context, std::string_view os, std
 std::unique_ptr<terminal::ProgressBar> createProgressBar(context::Context& context, std::int64_t total) {
   auto bar =
       std::make_unique<terminal::ProgressBar>(context.terminal, "Downloading distro ", total, redrawInterval);
-  if (terminal::JsonOutput(context)) bar->hide();
+  if (terminal::JsonOutput(context.environment)) bar->hide();
   bar->start();
   return bar;
 }
@@ -284,16 +282,16 @@ fs::path distroArchivePath(context::Context& context, std::string_view os, std::
 
 fs::path downloadDistro(context::Context& context, std::string_view os, std::string_view version,
                         const std::function<void(std::uint64_t)>& onWritten) {
-  ArchiveFile archive(context, distroArchivePath(context, os, version));
+  ArchiveFile archive(distroArchivePath(context, os, version));
   const std::string url = distroArchiveUrl(context, os, version);
-  http::HttpRequest request = artifactRequest(context, url, "Could not create request to: " + url);
+  http::HttpRequest request = artifactRequest(url, "Could not create request to: " + url);
   const auto limit = downloadTimeLimit(context);
   const std::optional<ExpectedDigest> expected = fetchExpectedDigest(context, url, version, limit);
   std::unique_ptr<files::Digest> digest;
   if (expected) {
     std::string error;
     digest = files::Digest::create(expected->algorithm, error);
-    if (!digest) terminal::Fatal(context, error, "Could not verify distro:");
+    if (!digest) terminal::Fatal(error, "Could not verify distro:");
   }
 
   http::HttpResult result = remote::SendRequestCustom(context, request, "Loading", limit);
@@ -332,18 +330,17 @@ fs::path downloadDistro(context::Context& context, std::string_view os, std::str
   const std::string actual = digest ? digest->finish() : std::string{};
   if (archive.failed()) {
     bar->finish();
-    terminal::Fatal(context, archive.error(), saveFailure);
+    terminal::Fatal(archive.error(), saveFailure);
   }
   if (readError.empty() && total >= 0 && received != total) {
     readError = fmt::format("the body ended after {} of {} bytes", received, total);
   }
   if (total < 0 && readError.empty()) bar->setTotal(received);
   bar->finish();
-  terminal::Fatal(context, readError, saveFailure);
-  archive.close(context);
+  terminal::Fatal(readError, saveFailure);
+  archive.close();
   if (expected && actual != expected->hex) {
-    terminal::Fatal(context,
-                    fmt::format("the archive's {} digest is {}, the repository gives {}",
+    terminal::Fatal(fmt::format("the archive's {} digest is {}, the repository gives {}",
                                 files::digestName(expected->algorithm), actual, expected->hex),
                     "Could not verify distro:");
   }

@@ -38,14 +38,15 @@ std::string versionSearchUrl(context::Context& context, std::string_view os) {
 }
 
 std::vector<VersionResult> getAllVersions(context::Context& context, std::string_view os) {
-  http::HttpRequest request = artifactRequest(context, versionSearchUrl(context, os),
+  http::HttpRequest request = artifactRequest(versionSearchUrl(context, os),
                                               "Could not load latest version for os: " + std::string(os));
   auto answer = remote::FetchRecord<VersionsResult>(context, request, "Loading");
   std::vector<VersionResult> kept;
   for (VersionResult& entry : answer.Results.value_or(std::vector<VersionResult>{})) {
     auto version = ParseSemanticVersion(entry.Version);
     if (!version) {
-      terminal::Warn(context, invalidSemanticVersion, "Could not parse distro version: " + entry.Version);
+      terminal::Warn(context.terminal, invalidSemanticVersion,
+                     "Could not parse distro version: " + entry.Version);
       continue;
     }
     if (isSnapshot(*version)) continue;
@@ -59,7 +60,7 @@ std::string findLatestVersion(context::Context& context, const std::vector<Versi
   for (const VersionResult& entry : list) {
     auto version = ParseSemanticVersion(entry.Version);
     if (!version) {
-      terminal::Warn(context, invalidSemanticVersion,
+      terminal::Warn(context.terminal, invalidSemanticVersion,
                      "Could not parse remote distro version: " + entry.Version);
       continue;
     }
@@ -75,7 +76,7 @@ std::string ensureVersionCorrect(context::Context& context, const std::string& r
     if (!wanted) context.err(fmt::format("'{}' is not a valid distro version.", requested));
   }
   // Without a version to look for the answer is a choice: refused before the listing is asked for.
-  if (!wanted) terminal::refuseQuestionWithoutInput(context, versionQuestion, "--version");
+  if (!wanted) terminal::refuseQuestionWithoutInput(context.environment, versionQuestion, "--version");
   const std::string os = platform::GetCurrentOs();
   std::vector<VersionResult> versions = getAllVersions(context, os);
   std::vector<std::string> options;
@@ -94,9 +95,9 @@ std::string ensureVersionCorrect(context::Context& context, const std::string& r
   // its canonical name: the first option is preselected, and an accepted
   // preselection must then give that option rather than an unlisted version.
   if (util::IndexOf(preselected, options) < 0 && !options.empty()) preselected = options.front();
-  prompt::Selection selection =
-      prompt::PromptSelect(context, versionQuestion, options, preselected, versionsPerPage, "--version");
-  if (!selection.ok()) terminal::Fatal(context, selection.error, "Distribution select error: ");
+  prompt::Selection selection = prompt::PromptSelect(context.prompter, versionQuestion, options, preselected,
+                                                     versionsPerPage, "--version");
+  if (!selection.ok()) terminal::Fatal(selection.error, "Distribution select error: ");
   return parseDistroVersion(selection.choice, true);
 }
 

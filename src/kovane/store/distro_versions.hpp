@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kovane/context/context.hpp"
-#include "kovane/remote/record.hpp"
+#include "kovane/json/record.hpp"
 
 // The distribution versions the artifact repository publishes, and how a
 // command settles the version it is to use.
@@ -19,7 +19,7 @@ struct VersionResult {
 
 // The answer of the repository's version search.
 struct VersionsResult {
-  remote::List<VersionResult> Results{};
+  json::List<VersionResult> Results{};
   KOVANE_FIELDS(VersionsResult, Results)
 };
 

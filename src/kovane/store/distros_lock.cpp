@@ -27,12 +27,12 @@ int lockInterruptibly(int fd, int operation) {
 DistrosLock::DistrosLock(context::Context& context) {
   const std::filesystem::path path = getDistrosDir(context).parent_path() / "distributions.lock";
   fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0640));
-  if (!fd_) terminal::Fatal(context, platform::osError("open", path, errno), lockFailure);
+  if (!fd_) terminal::Fatal(platform::osError("open", path, errno), lockFailure);
   if (lockInterruptibly(fd_.get(), LOCK_EX | LOCK_NB) == 0) return;
-  if (errno != EWOULDBLOCK) terminal::Fatal(context, platform::osError("lock", path, errno), lockFailure);
+  if (errno != EWOULDBLOCK) terminal::Fatal(platform::osError("lock", path, errno), lockFailure);
   context.err("Waiting for another kovane process to finish with the distributions...\n");
   if (lockInterruptibly(fd_.get(), LOCK_EX) != 0) {
-    terminal::Fatal(context, platform::osError("lock", path, errno), lockFailure);
+    terminal::Fatal(platform::osError("lock", path, errno), lockFailure);
   }
 }
 

@@ -8,11 +8,11 @@
 namespace kovane::store {
 
 std::filesystem::path getRunningProcessPath(context::Context& context) {
-  return std::filesystem::path(files::GetHomeDir(context)) / ".kovane" / "running-process";
+  return std::filesystem::path(files::GetHomeDir(context.paths)) / ".kovane" / "running-process";
 }
 
 void writeRunningProcess(context::Context& context, const platform::ProcessIdentity& identity) {
-  files::writeTomlRecord(context, getRunningProcessPath(context),
+  files::writeTomlRecord(getRunningProcessPath(context),
                          RunningProcessData{identity.pid, identity.started, identity.leadsGroup ? 1 : 0});
 }
 
@@ -22,7 +22,7 @@ void clearRunningProcess(context::Context& context) {
 }
 
 platform::ProcessIdentity readRunningProcess(context::Context& context, std::int64_t pid) {
-  auto data = files::readTomlRecord<RunningProcessData>(context, getRunningProcessPath(context));
+  auto data = files::readTomlRecord<RunningProcessData>(getRunningProcessPath(context));
   if (data.PID != pid || data.started.empty()) return {pid, {}, false};
   return {pid, data.started, data.group == 1};
 }

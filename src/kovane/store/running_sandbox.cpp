@@ -35,7 +35,7 @@ std::chrono::milliseconds stopGracePeriod(context::Context& context) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
   if (error != std::errc() || end != text.data() + text.size() || seconds < 0 ||
       seconds > longestGraceSeconds) {
-    terminal::Warn(context,
+    terminal::Warn(context.terminal,
                    fmt::format("'{}' is not a number of seconds from 0 to {}, waiting {} seconds", text,
                                longestGraceSeconds, defaultGracePeriod.count()),
                    "Ignoring KOVANE_CLI_STOP_TIMEOUT:");
@@ -47,8 +47,7 @@ std::chrono::milliseconds stopGracePeriod(context::Context& context) {
 void stopDistro(context::Context& context, std::int64_t pid) {
   platform::ProcessIdentity root = readRunningProcess(context, pid);
   if (context.processes.KillAll(root, stopGracePeriod(context)) == platform::StopOutcome::Survived) {
-    terminal::Fatal(context, "some of its processes did not end",
-                    fmt::format("Could not stop process {}", pid));
+    terminal::Fatal("some of its processes did not end", fmt::format("Could not stop process {}", pid));
   }
 }
 
@@ -59,8 +58,8 @@ void StopSandbox(context::Context& context, const std::string& name, std::int64_
 }
 
 void AskToStopSandbox(context::Context& context, const std::string& name, std::int64_t pid) {
-  if (!prompt::PromptBool(context, fmt::format("Sandbox '{}' is running, do you want to stop it?", name),
-                          true)) {
+  if (!prompt::PromptBool(context.prompter,
+                          fmt::format("Sandbox '{}' is running, do you want to stop it?", name), true)) {
     throw platform::ProcessExit(0);
   }
   StopSandbox(context, name, pid);

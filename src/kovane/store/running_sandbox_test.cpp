@@ -29,7 +29,7 @@ class RunningSandbox : public ::testing::Test {
   fs::path distroFolder() { return getDistrosDir(test.context()) / "kovane-zolt-linux-sdk-7.0.0"; }
   SandboxesData record() { return ReadSandboxesData(test.context()); }
   RunningProcessData beside() {
-    return files::readTomlRecord<RunningProcessData>(test.context(), getRunningProcessPath(test.context()));
+    return files::readTomlRecord<RunningProcessData>(getRunningProcessPath(test.context()));
   }
   void recordRunning(const std::string& name, const platform::ProcessIdentity& identity) {
     writeRunningProcess(test.context(), identity);

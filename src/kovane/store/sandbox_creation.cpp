@@ -62,14 +62,14 @@ EnsuredSandbox EnsureSandboxExists(context::Context& context, std::string_view f
     for (const Sandbox& sandbox : sandboxes)
       options.push_back(fmt::format("{} ( {} )", sandbox.Name, sandbox.Distro));
     prompt::Selection selection =
-        prompt::PromptSelect(context, selectMessage, options, options[1], 0, "the first argument");
-    if (!selection.ok()) terminal::Fatal(context, selection.error, "Select failed: ");
+        prompt::PromptSelect(context.prompter, selectMessage, options, options[1], 0, "the first argument");
+    if (!selection.ok()) terminal::Fatal(selection.error, "Select failed: ");
     if (selection.choice != createNewSandboxOption) {
       std::ptrdiff_t position = util::IndexOf(selection.choice, options);
-      if (position < 1) terminal::Fatal(context, "no such option: " + selection.choice, "Select failed: ");
+      if (position < 1) terminal::Fatal("no such option: " + selection.choice, "Select failed: ");
       return {sandboxes[static_cast<std::size_t>(position - 1)], false};
     }
-  } else if (!prompt::PromptBool(context, noneMessage, true)) {
+  } else if (!prompt::PromptBool(context.prompter, noneMessage, true)) {
     return {std::nullopt, false};
   }
   return {SandboxCreateWizard(context, "", "", announce), true};
@@ -111,10 +111,11 @@ std::optional<std::string> validateNewSandboxName(const std::string& answer,
 std::string ensureUniqueNameArg(context::Context& context, const std::string& name) {
   std::vector<Sandbox> sandboxes = listSandboxes(context);
   auto validator = [&](const std::string& answer) { return validateNewSandboxName(answer, sandboxes); };
-  std::string answer = prompt::PromptString(
-      context, "Sandbox name", name, getFirstValidSandboxName(sandboxes), validator, "the first argument");
+  std::string answer =
+      prompt::PromptString(context.prompter, "Sandbox name", name, getFirstValidSandboxName(sandboxes),
+                           validator, "the first argument");
   // An abandoned question hands back the refused starting value.
-  if (auto refusal = validator(answer)) terminal::Fatal(context, *refusal, "Could not create sandbox:");
+  if (auto refusal = validator(answer)) terminal::Fatal(*refusal, "Could not create sandbox:");
   return answer;
 }
 
@@ -129,13 +130,13 @@ std::string getFirstValidSandboxName(const std::vector<Sandbox>& sandboxes) {
 
 CreatedSandbox createSandbox(context::Context& context, const std::string& name, const std::string& version) {
   if (!isSandboxName(name))
-    terminal::Fatal(context, fmt::format("'{}' is no sandbox name", name), "Could not create dir: ");
+    terminal::Fatal(fmt::format("'{}' is no sandbox name", name), "Could not create dir: ");
   const fs::path folder = getSandboxesDir(context) / name;
   CreatedSandbox created{{name, formatDistroVersion(version, platform::GetCurrentOs(), true)}, false};
   if (::mkdir(folder.c_str(), 0755) == 0) {
     created.madeFolder = true;
   } else if (errno != EEXIST) {
-    terminal::Fatal(context, platform::osError("mkdir", folder, errno), "Could not create dir: ");
+    terminal::Fatal(platform::osError("mkdir", folder, errno), "Could not create dir: ");
   }
   // The data file claims the name: another create of it may have run since the name was checked.
   if (!claimSandboxData(context, created.sandbox)) {
@@ -150,13 +151,13 @@ void removeCreatedSandbox(context::Context& context, const CreatedSandbox& creat
                         : ::unlink((folder / ".kovane").c_str()) == 0 || errno == ENOENT
                             ? std::string{}
                             : platform::osError("remove", folder / ".kovane", errno);
-  terminal::Warn(context, failure,
+  terminal::Warn(context.terminal, failure,
                  fmt::format("Could not remove the sandbox '{}' left unfinished:", created.sandbox.Name));
 }
 
 void CopyHomeFolder(context::Context& context, const fs::path& distroPath, const std::string& name) {
   const fs::path home = GetSandboxHomePath(context, name);
-  if (home.empty()) terminal::Fatal(context, fmt::format("'{}' is no sandbox name", name), copyFailure);
+  if (home.empty()) terminal::Fatal(fmt::format("'{}' is no sandbox name", name), copyFailure);
   struct stat status {};
   if (::lstat(home.c_str(), &status) == 0 || errno != ENOENT) return;
 
@@ -164,11 +165,11 @@ void CopyHomeFolder(context::Context& context, const fs::path& distroPath, const
   removePartialHomes(sandboxFolder);
   std::string error;
   auto partial = files::TemporaryFolder::create(sandboxFolder, partialHomePrefix, error);
-  if (!partial) terminal::Fatal(context, error, copyFailure);
+  if (!partial) terminal::Fatal(error, copyFailure);
   const fs::path copy = partial->path() / "home";
-  terminal::Fatal(context, files::CopyTree(distroPath / "home", copy), copyFailure);
+  terminal::Fatal(files::CopyTree(distroPath / "home", copy), copyFailure);
   if (::rename(copy.c_str(), home.c_str()) != 0) {
-    terminal::Fatal(context, platform::osError("rename", home, errno), copyFailure);
+    terminal::Fatal(platform::osError("rename", home, errno), copyFailure);
   }
 }
 

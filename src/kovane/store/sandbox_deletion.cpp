@@ -11,10 +11,10 @@ namespace kovane::store {
 void deleteSandbox(context::Context& context, const std::string& name) {
   const std::string message = fmt::format("Could not delete sandbox '{}' folder: ", name);
   if (!isSandboxName(name)) {
-    terminal::Warn(context, fmt::format("'{}' is no sandbox name", name), message);
+    terminal::Warn(context.terminal, fmt::format("'{}' is no sandbox name", name), message);
     return;
   }
-  terminal::Warn(context, files::RemoveTree(getSandboxesDir(context) / name), message);
+  terminal::Warn(context.terminal, files::RemoveTree(getSandboxesDir(context) / name), message);
 }
 
 }  // namespace kovane::store

@@ -22,7 +22,7 @@ std::unique_ptr<platform::ChildProcess> startDistro(context::Context& context,
   context.terminal.flush();
   platform::StartResult started = context.processes.Start(
       {.program = script, .arguments = {argument}, .detach = detach, .asScript = true});
-  terminal::Fatal(context, started.error, fmt::format("Could not start process: {}", script.string()));
+  terminal::Fatal(started.error, fmt::format("Could not start process: {}", script.string()));
   return std::move(started.child);
 }
 

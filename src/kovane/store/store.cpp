@@ -71,7 +71,7 @@ fs::path sandboxFolder(context::Context& context, const std::string& name) {
 // The data file of a sandbox, or the end of the process for a name that is no sandbox name.
 fs::path sandboxDataPath(context::Context& context, const std::string& name) {
   if (!isSandboxName(name)) {
-    terminal::Fatal(context, fmt::format("'{}' is not a sandbox name", name), "Could not open file: ");
+    terminal::Fatal(fmt::format("'{}' is not a sandbox name", name), "Could not open file: ");
   }
   return sandboxFolder(context, name) / dataFileName;
 }
@@ -79,30 +79,30 @@ fs::path sandboxDataPath(context::Context& context, const std::string& name) {
 }  // namespace
 
 fs::path getDistrosDir(context::Context& context) {
-  return fs::path(files::GetHomeDir(context)) / ".kovane" / "distributions";
+  return fs::path(files::GetHomeDir(context.paths)) / ".kovane" / "distributions";
 }
 
 fs::path getSandboxesDir(context::Context& context) {
-  return fs::path(files::GetHomeDir(context)) / ".kovane" / "sandboxes";
+  return fs::path(files::GetHomeDir(context.paths)) / ".kovane" / "sandboxes";
 }
 
-fs::path createFolderIfNotExist(context::Context& context, std::initializer_list<fs::path> segments) {
+fs::path createFolderIfNotExist(std::initializer_list<fs::path> segments) {
   fs::path path;
   for (const auto& segment : segments) path /= segment;
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) {
     fs::path failed;
     if (int error = makeFolders(path, 0755, failed)) {
-      terminal::Fatal(context, platform::osError("mkdir", failed, error), "Could not create dir: ");
+      terminal::Fatal(platform::osError("mkdir", failed, error), "Could not create dir: ");
     }
   }
   return path;
 }
 
 void ensureDirStructure(context::Context& context) {
-  std::string home = files::GetHomeDir(context);
-  createFolderIfNotExist(context, {home, ".kovane", "distributions"});
-  createFolderIfNotExist(context, {home, ".kovane", "sandboxes"});
+  std::string home = files::GetHomeDir(context.paths);
+  createFolderIfNotExist({home, ".kovane", "distributions"});
+  createFolderIfNotExist({home, ".kovane", "sandboxes"});
 }
 
 bool isStoreName(std::string_view name) { return name.starts_with(dataFileName); }
@@ -124,7 +124,7 @@ std::vector<Sandbox> listSandboxes(context::Context& context) {
   fs::path folder = getSandboxesDir(context);
   std::string failure;
   std::vector<fs::directory_entry> entries = sortedEntries(folder, failure);
-  terminal::Fatal(context, failure, "Could not list sandboxes: ");
+  terminal::Fatal(failure, "Could not list sandboxes: ");
   std::vector<Sandbox> sandboxes;
   for (const auto& entry : entries) {
     if (!isFolderEntry(entry)) continue;  // the running record, or any other plain file
@@ -141,7 +141,7 @@ std::vector<Sandbox> listSandboxes(context::Context& context) {
 std::vector<std::string> listDistros(context::Context& context) {
   std::string failure;
   std::vector<fs::directory_entry> entries = sortedEntries(getDistrosDir(context), failure);
-  terminal::Warn(context, failure, "Could not list distros: ");
+  terminal::Warn(context.terminal, failure, "Could not list distros: ");
   std::vector<std::string> distros;
   for (const auto& entry : entries) {
     if (isDistro(entry)) {
@@ -152,7 +152,7 @@ std::vector<std::string> listDistros(context::Context& context) {
     std::error_code error;
     fs::remove_all(entry.path(), error);
     if (error) {
-      terminal::Warn(context, fmt::format("remove {}: {}", entry.path().string(), error.message()),
+      terminal::Warn(context.terminal, fmt::format("remove {}: {}", entry.path().string(), error.message()),
                      "Could not remove invalid distro: ");
     }
   }
@@ -160,25 +160,24 @@ std::vector<std::string> listDistros(context::Context& context) {
 }
 
 Sandbox ReadSandboxData(context::Context& context, const std::string& name) {
-  auto data = files::readTomlRecord<SandboxData>(context, sandboxDataPath(context, name));
+  auto data = files::readTomlRecord<SandboxData>(sandboxDataPath(context, name));
   return {name, data.Distro};
 }
 
 void writeSandboxData(context::Context& context, const Sandbox& sandbox) {
-  files::writeTomlRecord(context, sandboxDataPath(context, sandbox.Name), SandboxData{sandbox.Distro});
+  files::writeTomlRecord(sandboxDataPath(context, sandbox.Name), SandboxData{sandbox.Distro});
 }
 
 bool claimSandboxData(context::Context& context, const Sandbox& sandbox) {
-  return files::createTomlRecord(context, sandboxDataPath(context, sandbox.Name),
-                                 SandboxData{sandbox.Distro});
+  return files::createTomlRecord(sandboxDataPath(context, sandbox.Name), SandboxData{sandbox.Distro});
 }
 
 SandboxesData ReadSandboxesData(context::Context& context) {
-  return files::readTomlRecord<SandboxesData>(context, getSandboxesDir(context) / dataFileName);
+  return files::readTomlRecord<SandboxesData>(getSandboxesDir(context) / dataFileName);
 }
 
 void writeSandboxesData(context::Context& context, const std::string& running, std::int64_t pid) {
-  files::writeTomlRecord(context, getSandboxesDir(context) / dataFileName, SandboxesData{running, pid});
+  files::writeTomlRecord(getSandboxesDir(context) / dataFileName, SandboxesData{running, pid});
 }
 
 fs::path GetSandboxHomePath(context::Context& context, const std::string& name) {

@@ -45,8 +45,7 @@ std::filesystem::path getSandboxesDir(context::Context& context);
 
 // Joins the segments; creates the folder (0755, with missing parents) only when
 // it is known not to exist. A failure to create it ends the process.
-std::filesystem::path createFolderIfNotExist(context::Context& context,
-                                             std::initializer_list<std::filesystem::path> segments);
+std::filesystem::path createFolderIfNotExist(std::initializer_list<std::filesystem::path> segments);
 // Creates the distributions and sandboxes folders; runs at every start.
 void ensureDirStructure(context::Context& context);
 

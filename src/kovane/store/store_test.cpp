@@ -41,10 +41,10 @@ TEST_F(StoreTest, LaysOutBothFoldersBelowTheHomeFolder) {
 
 TEST_F(StoreTest, CreatesAFolderOnlyWhenItIsKnownNotToExist) {
   testing::writeText(home / "blocker", "a file where a folder should be");
-  EXPECT_EQ(createFolderIfNotExist(context(), {home, "blocker"}), home / "blocker");
+  EXPECT_EQ(createFolderIfNotExist({home, "blocker"}), home / "blocker");
   // The existence test fails with "not a directory", not "does not exist": nothing is tried.
-  EXPECT_EQ(testing::fatalText([&] { createFolderIfNotExist(context(), {home, "blocker", "below"}); }), "");
-  EXPECT_EQ(createFolderIfNotExist(context(), {home, "a", "b", "c"}), home / "a/b/c");
+  EXPECT_EQ(testing::fatalText([&] { createFolderIfNotExist({home, "blocker", "below"}); }), "");
+  EXPECT_EQ(createFolderIfNotExist({home, "a", "b", "c"}), home / "a/b/c");
   EXPECT_TRUE(fs::is_directory(home / "a/b/c"));
 }
 

@@ -6,17 +6,23 @@
 namespace kovane::terminal {
 namespace {
 
-std::string promptLoop(context::Context& context, std::string value, const Assess& assess, bool secret,
-                       std::string_view answeredBy) {
+std::string errorLine(std::string_view err, std::string_view message) {
+  std::string line;
+  line.append(message).append(" ").append(err).append("\n");
+  return line;
+}
+
+std::string promptLoop(Terminal& terminal, const platform::Environment& environment, std::string value,
+                       const Assess& assess, bool secret, std::string_view answeredBy) {
   std::string current = std::move(value);
   std::uint8_t attempt = 0;
   std::string message = assess(current, attempt);
-  if (!message.empty()) refuseQuestionWithoutInput(context, message, answeredBy);
+  if (!message.empty()) refuseQuestionWithoutInput(environment, message, answeredBy);
   std::unique_ptr<RawMode> quiet;
-  if (secret && !message.empty()) quiet = context.terminal.enterNoEchoMode();
+  if (secret && !message.empty()) quiet = terminal.enterNoEchoMode();
   while (!message.empty()) {
-    context.err(message);
-    auto line = secret ? context.terminal.readSecretLine() : context.terminal.readLine();
+    terminal.write(Stream::Err, message);
+    auto line = secret ? terminal.readSecretLine() : terminal.readLine();
     // The leading line end finishes the prompt's line, which has none of its own.
     if (!line) throw platform::ProcessExit(1, "\nNo more input: the question was left unanswered.\n");
     if (line->size() > maxLineLength) throw platform::ProcessExit(1, "\nThe answer is longer than 64 KiB.\n");
@@ -29,30 +35,30 @@ std::string promptLoop(context::Context& context, std::string value, const Asses
 
 }  // namespace
 
-std::string PromptUntilTrue(context::Context& context, std::string value, const Assess& assess,
-                            std::string_view answeredBy) {
-  return promptLoop(context, std::move(value), assess, false, answeredBy);
+std::string PromptUntilTrue(Terminal& terminal, const platform::Environment& environment, std::string value,
+                            const Assess& assess, std::string_view answeredBy) {
+  return promptLoop(terminal, environment, std::move(value), assess, false, answeredBy);
 }
 
-std::string PromptUntilTrueSecret(context::Context& context, std::string value, const Assess& assess,
-                                  std::string_view answeredBy) {
-  return promptLoop(context, std::move(value), assess, true, answeredBy);
+std::string PromptUntilTrueSecret(Terminal& terminal, const platform::Environment& environment,
+                                  std::string value, const Assess& assess, std::string_view answeredBy) {
+  return promptLoop(terminal, environment, std::move(value), assess, true, answeredBy);
 }
 
-void checkError(context::Context& context, std::string_view err, std::string_view message, bool exitAfter) {
-  if (err.empty()) return;
-  std::string line;
-  line.append(message).append(" ").append(err).append("\n");
-  if (exitAfter) throw platform::ProcessExit(1, line);
-  context.err(line);
+void checkError(Terminal& terminal, std::string_view err, std::string_view message, bool exitAfter) {
+  if (exitAfter) {
+    Fatal(err, message);
+  } else {
+    Warn(terminal, err, message);
+  }
 }
 
-void Warn(context::Context& context, std::string_view err, std::string_view message) {
-  checkError(context, err, message, false);
+void Warn(Terminal& terminal, std::string_view err, std::string_view message) {
+  if (!err.empty()) terminal.write(Stream::Err, errorLine(err, message));
 }
 
-void Fatal(context::Context& context, std::string_view err, std::string_view message) {
-  checkError(context, err, message, true);
+void Fatal(std::string_view err, std::string_view message) {
+  if (!err.empty()) throw platform::ProcessExit(1, errorLine(err, message));
 }
 
 }  // namespace kovane::terminal

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "kovane/context/context.hpp"
+#include "kovane/platform/environment.hpp"
+#include "kovane/terminal/terminal.hpp"
 
 namespace kovane::terminal {
 
@@ -17,16 +18,17 @@ using Assess = std::function<std::string(const std::string& current, std::uint8_
 // Re-prompting line reader on standard error / standard input. In no-input
 // mode (no_input.hpp) a text that is not accepted at once ends the process,
 // naming `answeredBy`, what gives the value instead ("-r").
-std::string PromptUntilTrue(context::Context& context, std::string value, const Assess& assess,
-                            std::string_view answeredBy = {});
+std::string PromptUntilTrue(Terminal& terminal, const platform::Environment& environment, std::string value,
+                            const Assess& assess, std::string_view answeredBy = {});
 // The same, reading its lines without echo when standard input is a terminal.
-std::string PromptUntilTrueSecret(context::Context& context, std::string value, const Assess& assess,
-                                  std::string_view answeredBy = {});
+std::string PromptUntilTrueSecret(Terminal& terminal, const platform::Environment& environment,
+                                  std::string value, const Assess& assess, std::string_view answeredBy = {});
 
-// With a non-empty `err`, writes `message`, a blank and `err` as one line on
-// standard error; Fatal then ends the process with status 1.
-void Warn(context::Context& context, std::string_view err, std::string_view message);
-void Fatal(context::Context& context, std::string_view err, std::string_view message);
-void checkError(context::Context& context, std::string_view err, std::string_view message, bool exitAfter);
+// With a non-empty `err`, the line of `message`, a blank and `err`: Warn writes
+// it on standard error and returns; Fatal ends the process with status 1 and
+// that line, which the entry point prints (so Fatal needs no terminal).
+void Warn(Terminal& terminal, std::string_view err, std::string_view message);
+void Fatal(std::string_view err, std::string_view message);
+void checkError(Terminal& terminal, std::string_view err, std::string_view message, bool exitAfter);
 
 }  // namespace kovane::terminal

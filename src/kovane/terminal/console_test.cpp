@@ -32,7 +32,7 @@ class PromptUntilTrueTest : public ::testing::Test {
 
 TEST_F(PromptUntilTrueTest, AcceptedStartingValueReadsAndShowsNothing) {
   test.terminal.setInput("never read\n");
-  EXPECT_EQ(PromptUntilTrue(test.context(), "http://a", function()), "http://a");
+  EXPECT_EQ(PromptUntilTrue(test.terminal, test.environment, "http://a", function()), "http://a");
   EXPECT_EQ(test.terminal.combined(), "");
   EXPECT_EQ(test.terminal.readLine(), "never read");
   EXPECT_EQ(assess.calls, (std::vector<std::pair<std::string, int>>{{"http://a", 0}}));
@@ -40,7 +40,7 @@ TEST_F(PromptUntilTrueTest, AcceptedStartingValueReadsAndShowsNothing) {
 
 TEST_F(PromptUntilTrueTest, WritesEachMessageAsReturnedAndCountsAttempts) {
   test.terminal.setInput("\r\n\nhttp://b\r\nlater\n");
-  EXPECT_EQ(PromptUntilTrue(test.context(), "", function()), "http://b");
+  EXPECT_EQ(PromptUntilTrue(test.terminal, test.environment, "", function()), "http://b");
   EXPECT_EQ(test.terminal.err(), "Enter URL: URL can not be empty: URL can not be empty: ");
   EXPECT_EQ(test.terminal.out(), "");
   EXPECT_EQ(assess.calls,
@@ -50,7 +50,7 @@ TEST_F(PromptUntilTrueTest, WritesEachMessageAsReturnedAndCountsAttempts) {
 
 TEST_F(PromptUntilTrueTest, SecretVariantReadsWithoutEcho) {
   test.terminal.setInput("\ns3cret\n");
-  EXPECT_EQ(PromptUntilTrueSecret(test.context(), "", function()), "s3cret");
+  EXPECT_EQ(PromptUntilTrueSecret(test.terminal, test.environment, "", function()), "s3cret");
   EXPECT_EQ(test.terminal.secretReads(), 2);
   EXPECT_EQ(test.terminal.err(), "Enter URL: URL can not be empty: ");
 }
@@ -59,7 +59,7 @@ TEST_F(PromptUntilTrueTest, EndOfInputEndsTheProcessWithOneLine) {
   for (const char* input : {"", "\n"}) {
     test.terminal.setInput(input);
     try {
-      PromptUntilTrue(test.context(), "", function());
+      PromptUntilTrue(test.terminal, test.environment, "", function());
       FAIL() << "returned at the end of input";
     } catch (const platform::ProcessExit& exit) {
       EXPECT_EQ(exit.status(), 1);
@@ -71,14 +71,14 @@ TEST_F(PromptUntilTrueTest, EndOfInputEndsTheProcessWithOneLine) {
 TEST_F(PromptUntilTrueTest, RefusesALineLongerThanTheLimit) {
   test.terminal.setInput(std::string(maxLineLength + 1, 'x') + "\n");
   try {
-    PromptUntilTrue(test.context(), "", function());
+    PromptUntilTrue(test.terminal, test.environment, "", function());
     FAIL() << "took an over-long line";
   } catch (const platform::ProcessExit& exit) {
     EXPECT_EQ(exit.status(), 1);
     EXPECT_EQ(exit.errorText(), "\nThe answer is longer than 64 KiB.\n");
   }
   test.terminal.setInput(std::string(maxLineLength, 'x') + "\n");
-  EXPECT_EQ(PromptUntilTrue(test.context(), "", function()).size(), maxLineLength);
+  EXPECT_EQ(PromptUntilTrue(test.terminal, test.environment, "", function()).size(), maxLineLength);
 }
 
 TEST_F(PromptUntilTrueTest, AttemptCountStopsAtItsTop) {
@@ -86,7 +86,7 @@ TEST_F(PromptUntilTrueTest, AttemptCountStopsAtItsTop) {
   for (int line = 0; line < 300; ++line) input += "\n";
   test.terminal.setInput(input + "done\n");
   std::vector<int> attempts;
-  PromptUntilTrue(test.context(), "", [&](const std::string& current, std::uint8_t attempt) {
+  PromptUntilTrue(test.terminal, test.environment, "", [&](const std::string& current, std::uint8_t attempt) {
     attempts.push_back(attempt);
     return current.empty() ? std::string("again: ") : std::string();
   });
@@ -97,15 +97,15 @@ TEST_F(PromptUntilTrueTest, AttemptCountStopsAtItsTop) {
 
 TEST(WarnAndFatal, EmptyErrorDoesNothing) {
   testing::TestContext test;
-  Warn(test.context(), "", "Could not read file: ");
-  EXPECT_NO_THROW(Fatal(test.context(), "", "Could not read file: "));
-  checkError(test.context(), "", "x", true);
+  Warn(test.terminal, "", "Could not read file: ");
+  EXPECT_NO_THROW(Fatal("", "Could not read file: "));
+  checkError(test.terminal, "", "x", true);
   EXPECT_EQ(test.terminal.combined(), "");
 }
 
 TEST(WarnAndFatal, WarnWritesOneLineAndGoesOn) {
   testing::TestContext test;
-  Warn(test.context(), "permission denied", "Could not read file: ");
+  Warn(test.terminal, "permission denied", "Could not read file: ");
   EXPECT_EQ(test.terminal.err(), "Could not read file:  permission denied\n");
   EXPECT_EQ(test.terminal.out(), "");
 }
@@ -113,7 +113,7 @@ TEST(WarnAndFatal, WarnWritesOneLineAndGoesOn) {
 TEST(WarnAndFatal, FatalEndsTheProcessWithTheSameLine) {
   testing::TestContext test;
   try {
-    Fatal(test.context(), "permission denied", "Could not read file: ");
+    Fatal("permission denied", "Could not read file: ");
     FAIL() << "Fatal returned";
   } catch (const platform::ProcessExit& exit) {
     EXPECT_EQ(exit.status(), 1);

@@ -17,22 +17,24 @@ std::string questionText(std::string_view question) {
 
 }  // namespace
 
-bool NoInput(const context::Context& context) { return !context.environment.value(noInputVariable).empty(); }
+bool NoInput(const platform::Environment& environment) { return !environment.value(noInputVariable).empty(); }
 
-void refuseQuestionWithoutInput(const context::Context& context, std::string_view question,
+void refuseQuestionWithoutInput(const platform::Environment& environment, std::string_view question,
                                 std::string_view answeredBy) {
-  if (!NoInput(context)) return;
+  if (!NoInput(environment)) return;
   std::string line =
       "Cannot ask \"" + questionText(question) + "\" with " + std::string(noInputVariable) + " set";
   if (!answeredBy.empty()) line += ": give " + std::string(answeredBy) + " instead";
   throw platform::ProcessExit(1, line + "\n");
 }
 
-bool answerWithoutInput(const context::Context& context, std::string_view question, bool defaultValue) {
-  bool assumeYes = !context.environment.value(assumeYesVariable).empty();
+bool answerWithoutInput(Terminal& terminal, const platform::Environment& environment,
+                        std::string_view question, bool defaultValue) {
+  bool assumeYes = !environment.value(assumeYesVariable).empty();
   bool answer = assumeYes || defaultValue;
-  context.err("Answered \"" + questionText(question) + "\" with " + (answer ? "Yes" : "No") + " (" +
-              std::string(assumeYes ? assumeYesVariable : noInputVariable) + " set)\n");
+  terminal.write(Stream::Err, "Answered \"" + questionText(question) + "\" with " + (answer ? "Yes" : "No") +
+                                  " (" + std::string(assumeYes ? assumeYesVariable : noInputVariable) +
+                                  " set)\n");
   return answer;
 }
 

@@ -6,10 +6,8 @@ bool JsonOutput(const platform::Environment& environment) {
   return environment.value("KOVANE_CLI_OUTPUT") == "json";
 }
 
-bool JsonOutput(const context::Context& context) { return JsonOutput(context.environment); }
-
-void ProgressLine(const context::Context& context, std::string_view text) {
-  if (!JsonOutput(context)) context.err(text);
+void ProgressLine(Terminal& terminal, const platform::Environment& environment, std::string_view text) {
+  if (!JsonOutput(environment)) terminal.write(Stream::Err, text);
 }
 
 }  // namespace kovane::terminal

@@ -43,7 +43,7 @@ std::string assessURL(const std::string& value, std::uint8_t attempt) {
 std::string ensureFileFlag(context::Context& context, const InstallOptions& options) {
   std::filesystem::path currentFolder = context.paths.currentFolder();
   return terminal::PromptUntilTrue(
-      context, options.file,
+      context.terminal, context.environment, options.file,
       [&](const std::string& value, std::uint8_t attempt) {
         return assessFile(value, attempt, currentFolder);
       },
@@ -51,7 +51,7 @@ std::string ensureFileFlag(context::Context& context, const InstallOptions& opti
 }
 
 std::string ensureURLFlag(context::Context& context, const InstallOptions& options) {
-  return terminal::PromptUntilTrue(context, options.url, assessURL, "--url");
+  return terminal::PromptUntilTrue(context.terminal, context.environment, options.url, assessURL, "--url");
 }
 
 std::pair<std::string, std::string> ensureURLOrFileFlag(context::Context& context,
@@ -59,7 +59,8 @@ std::pair<std::string, std::string> ensureURLOrFileFlag(context::Context& contex
   std::string url(util::TrimSpace(options.url));
   std::string file(util::TrimSpace(options.file));
   if (url.empty() != file.empty()) return {file, url};
-  std::string choice = terminal::PromptUntilTrue(context, "", assessURLOrFile, "--url or --file");
+  std::string choice = terminal::PromptUntilTrue(context.terminal, context.environment, "", assessURLOrFile,
+                                                 "--url or --file");
   if (choice == "f" || choice == "F") return {ensureFileFlag(context, options), ""};
   return {"", ensureURLFlag(context, options)};
 }

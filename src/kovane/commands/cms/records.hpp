@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "kovane/remote/record.hpp"
+#include "kovane/json/record.hpp"
 
 namespace kovane::commands::cms {
 
 struct ReprocessResponse {
-  remote::List<std::string> errors{};
-  remote::List<std::string> updatedContent{};
+  json::List<std::string> errors{};
+  json::List<std::string> updatedContent{};
   KOVANE_FIELDS(ReprocessResponse, errors, updatedContent)
 };
 

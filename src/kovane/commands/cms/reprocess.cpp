@@ -34,7 +34,8 @@ std::string assessContentPath(const std::string& value, std::uint8_t attempt) {
 }
 
 void ensurePathFlag(context::Context& context, ReprocessOptions& options) {
-  options.path = terminal::PromptUntilTrue(context, options.path, assessContentPath, "--path");
+  options.path = terminal::PromptUntilTrue(context.terminal, context.environment, options.path,
+                                           assessContentPath, "--path");
 }
 
 nlohmann::json reprocessBody(const ReprocessOptions& options) {
@@ -53,10 +54,10 @@ void runReprocess(context::Context& context, const ReprocessOptions& given) {
   ensurePathFlag(context, options);
   http::HttpRequest request = createReprocessRequest(context, options);
   ReprocessResponse result = remote::FetchRecord<ReprocessResponse>(context, request, "Reprocessing");
-  terminal::ProgressLine(
-      context, fmt::format("Updated {} content(s) with {} error(s)\n", remote::countOf(result.updatedContent),
-                           remote::countOf(result.errors)));
-  terminal::PrintResult(context, result);
+  terminal::ProgressLine(context.terminal, context.environment,
+                         fmt::format("Updated {} content(s) with {} error(s)\n",
+                                     json::countOf(result.updatedContent), json::countOf(result.errors)));
+  terminal::PrintResult(context.terminal, context.environment, result);
 }
 
 command::Command reprocessCommand() {

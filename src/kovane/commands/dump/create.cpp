@@ -53,7 +53,7 @@ void runCreate(context::Context& context, const CreateOptions& options) {
   remote::PrintTaskOutcome(
       context, status, "Failed to dump repository: ",
       [&result](const std::string& elapsed) {
-        return "Dumped " + std::to_string(remote::countOf(result.repositories)) + " repositories in " +
+        return "Dumped " + std::to_string(json::countOf(result.repositories)) + " repositories in " +
                elapsed + ":\n";
       },
       result);

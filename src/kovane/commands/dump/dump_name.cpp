@@ -47,7 +47,7 @@ std::string ensureNameFlag(context::Context& context, const std::string& name, b
 
   std::optional<std::string> chosen;
   std::string accepted = terminal::PromptUntilTrue(
-      context, name,
+      context.terminal, context.environment, name,
       [&](const std::string& value, std::uint8_t attempt) -> std::string {
         bool exists = false;
         if (!util::IsBlank(value)) {
@@ -62,10 +62,10 @@ std::string ensureNameFlag(context::Context& context, const std::string& name, b
         }
         if (mustBeNew && exists) return "Dump name '" + value + "' already exists: ";
         if (!mustBeNew && !exists) {
-          prompt::Selection selection = prompt::PromptSelect(context, "Select dump", existing,
+          prompt::Selection selection = prompt::PromptSelect(context.prompter, "Select dump", existing,
                                                              existing.front(), selectionPageSize, "-d");
           // Going on with the name as it stands would load or upgrade a dump nobody chose.
-          if (!selection.ok()) terminal::Fatal(context, selection.error, "No dump was chosen:");
+          if (!selection.ok()) terminal::Fatal(selection.error, "No dump was chosen:");
           chosen = selection.choice;
         }
         return {};

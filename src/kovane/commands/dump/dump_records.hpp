@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "kovane/remote/record.hpp"
+#include "kovane/json/record.hpp"
 
 namespace kovane::commands::dump {
 
-using remote::List;
+using json::List;
 
 struct DumpError {
   std::string message{};

@@ -14,8 +14,8 @@ ListOptions parseListOptions(const command::ParsedCommand& parsed) {
 
 void runList(context::Context& context, const ListOptions&) {
   std::vector<std::string> names = listExistingDumpNames(context);
-  if (terminal::JsonOutput(context)) {
-    terminal::PrintResult(context, names);
+  if (terminal::JsonOutput(context.environment)) {
+    terminal::PrintResult(context.terminal, context.environment, names);
     return;
   }
   std::string out;

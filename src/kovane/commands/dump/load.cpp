@@ -34,7 +34,7 @@ http::HttpRequest createLoadRequest(context::Context& context, const LoadOptions
 void runLoad(context::Context& context, const LoadOptions& options) {
   if (!options.assumeYes &&
       !prompt::PromptBool(
-          context,
+          context.prompter,
           "WARNING: This will delete all existing repositories that also present in the system-dump. "
           "Continue ?",
           false)) {
@@ -54,7 +54,7 @@ void runLoad(context::Context& context, const LoadOptions& options) {
   remote::PrintTaskOutcome(
       context, status, "Failed to load dump: ",
       [&result](const std::string& elapsed) {
-        return "Loaded " + std::to_string(remote::countOf(result.repositories)) + " repositories in " +
+        return "Loaded " + std::to_string(json::countOf(result.repositories)) + " repositories in " +
                elapsed + ":\n";
       },
       result);

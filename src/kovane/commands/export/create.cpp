@@ -50,8 +50,8 @@ void runCreate(context::Context& context, const CreateOptions& given) {
       context, status, "Export failed: ",
       [&result](const std::string& elapsed) {
         return fmt::format("Exported {} nodes and {} binaries with {} errors in {}\n",
-                           remote::countOf(result.exportedNodes), remote::countOf(result.exportedBinaries),
-                           remote::countOf(result.exportErrors), elapsed);
+                           json::countOf(result.exportedNodes), json::countOf(result.exportedBinaries),
+                           json::countOf(result.exportErrors), elapsed);
       },
       result);
 }

@@ -25,11 +25,11 @@ std::string assessRepoPath(const std::string& value, std::uint8_t attempt) {
 
 void ensureNameFlag(context::Context& context, std::string& name) {
   if (!name.empty()) return;
-  name = terminal::PromptUntilTrue(context, "", assessTargetName, "-t");
+  name = terminal::PromptUntilTrue(context.terminal, context.environment, "", assessTargetName, "-t");
 }
 
 void ensurePathFlag(context::Context& context, std::string& path) {
-  path = terminal::PromptUntilTrue(context, path, assessRepoPath, "--path");
+  path = terminal::PromptUntilTrue(context.terminal, context.environment, path, assessRepoPath, "--path");
 }
 
 }  // namespace kovane::commands::export_

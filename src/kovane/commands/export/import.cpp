@@ -38,7 +38,8 @@ std::string assessXslParam(const std::string& value, std::uint8_t) {
 XslParams ensureXSLParamsFlagFormat(context::Context& context, const ImportOptions& options) {
   XslParams params;
   for (const std::string& given : options.xslParams) {
-    std::string accepted = terminal::PromptUntilTrue(context, given, assessXslParam, "--xsl-param");
+    std::string accepted = terminal::PromptUntilTrue(context.terminal, context.environment, given,
+                                                     assessXslParam, "--xsl-param");
     std::size_t equals = accepted.find('=');
     if (equals == std::string::npos) continue;  // a blank value names no parameter
     params[accepted.substr(0, equals)] = accepted.substr(equals + 1);
@@ -75,8 +76,8 @@ void runImport(context::Context& context, const ImportOptions& given) {
       context, status, "Import failed: ",
       [&result](const std::string& elapsed) {
         return fmt::format("Added {} nodes, updated {} nodes, imported {} binaries with {} errors in {}\n",
-                           remote::countOf(result.addedNodes), remote::countOf(result.updateNodes),
-                           remote::countOf(result.importedBinaries), remote::countOf(result.importErrors),
+                           json::countOf(result.addedNodes), json::countOf(result.updateNodes),
+                           json::countOf(result.importedBinaries), json::countOf(result.importErrors),
                            elapsed);
       },
       result);

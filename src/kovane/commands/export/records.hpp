@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kovane/remote/record.hpp"
+#include "kovane/json/record.hpp"
 
 namespace kovane::commands::export_ {
 
@@ -14,18 +14,18 @@ struct ExportError {
 // The result of the `export create` task.
 struct NewExportResponse {
   bool dryRun = false;
-  remote::List<std::string> exportedBinaries{};
-  remote::List<std::string> exportedNodes{};
-  remote::List<ExportError> exportErrors{};
+  json::List<std::string> exportedBinaries{};
+  json::List<std::string> exportedNodes{};
+  json::List<ExportError> exportErrors{};
   KOVANE_FIELDS(NewExportResponse, dryRun, exportedBinaries, exportedNodes, exportErrors)
 };
 
 // The result of the `export import` task.
 struct LoadDumpResponse {
-  remote::List<std::string> addedNodes{};
-  remote::List<std::string> updateNodes{};
-  remote::List<std::string> importedBinaries{};
-  remote::List<std::string> importErrors{};
+  json::List<std::string> addedNodes{};
+  json::List<std::string> updateNodes{};
+  json::List<std::string> importedBinaries{};
+  json::List<std::string> importErrors{};
   bool dryRun = false;
   KOVANE_FIELDS(LoadDumpResponse, addedNodes, updateNodes, importedBinaries, importErrors, dryRun)
 };

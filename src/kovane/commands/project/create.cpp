@@ -33,7 +33,7 @@ std::string askUntilAccepted(context::Context& context, std::string_view message
                              std::string_view defaultValue, const prompt::Validator& validator,
                              std::string_view answeredBy) {
   std::string answer =
-      prompt::PromptString(context, message, std::move(value), defaultValue, validator, answeredBy);
+      prompt::PromptString(context.prompter, message, std::move(value), defaultValue, validator, answeredBy);
   if (validator(answer)) throw platform::ProcessExit(1);
   return answer;
 }
@@ -94,13 +94,14 @@ std::string ensureGitRepositoryUri(context::Context& context, const CreateOption
   std::string repository = options.repository;
   if (repository.empty()) {
     // Without input the catalogue would be loaded for a question that cannot be asked.
-    terminal::refuseQuestionWithoutInput(context, "Starter", "-r");
+    terminal::refuseQuestionWithoutInput(context.environment, "Starter", "-r");
     std::vector<market::Starter> starters = market::fetchStarters(context);
     std::vector<std::string> choices{customRepository};
     for (const market::Starter& starter : starters) choices.push_back(starter.DisplayName);
     std::string defaultChoice = starters.empty() ? std::string{} : starters.front().DisplayName;
-    prompt::Selection selection = prompt::PromptSelect(context, "Starter", choices, defaultChoice, 10, "-r");
-    if (!selection.ok()) terminal::Fatal(context, selection.error, "Starter select error: ");
+    prompt::Selection selection =
+        prompt::PromptSelect(context.prompter, "Starter", choices, defaultChoice, 10, "-r");
+    if (!selection.ok()) terminal::Fatal(selection.error, "Starter select error: ");
     if (selection.choice == customRepository) {
       repository = customRepository;
     } else {
@@ -187,8 +188,7 @@ void runCreate(context::Context& context, const CreateOptions& options) {
   try {
     cloneAndProcessRepo(context, url, folder, credentials, options.branch, commit);
     processGradleProperties(context, folder / "gradle.properties", name, version);
-    if (!folder.is_absolute())
-      terminal::Fatal(context, "the current folder is unknown", "Error creating project");
+    if (!folder.is_absolute()) terminal::Fatal("the current folder is unknown", "Error creating project");
     absolute = withoutClosingSeparator(folder);
   } catch (...) {
     // The destination did not exist before: removing what was made of it

@@ -28,11 +28,12 @@ void runDeploy(context::Context& context, const DeployOptions& options) {
 
   store::SandboxesData running = store::ReadSandboxesData(context);
   if (running.PID == 0) {
-    if (prompt::PromptBool(context, fmt::format("\nDo you want to start sandbox '{}'?", name), true)) {
+    if (prompt::PromptBool(context.prompter, fmt::format("\nDo you want to start sandbox '{}'?", name),
+                           true)) {
       store::StartSandbox(context, store::ReadSandboxData(context, name), false);
     }
   } else if (running.Running != name) {
-    if (prompt::PromptBool(context,
+    if (prompt::PromptBool(context.prompter,
                            fmt::format("Do you want to stop running sandbox '{}' and start '{}' instead ?",
                                        running.Running, name),
                            true)) {

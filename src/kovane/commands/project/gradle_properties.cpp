@@ -36,7 +36,7 @@ std::optional<std::string> rewrittenContent(context::Context& context, int fd,
   std::string pending;  // the line read so far
   std::size_t lineNumber = 1;
   auto tooLong = [&] {
-    terminal::Warn(context,
+    terminal::Warn(context.terminal,
                    fmt::format("{}: line {} is longer than {} bytes; the file is left unchanged",
                                path.string(), lineNumber, maxGradleLineLength),
                    readMessage);
@@ -47,7 +47,7 @@ std::optional<std::string> rewrittenContent(context::Context& context, int fd,
     ssize_t count = ::read(fd, buffer, sizeof buffer);
     if (count < 0) {
       if (errno == EINTR) continue;
-      terminal::Warn(context, platform::osError("read", path, errno), readMessage);
+      terminal::Warn(context.terminal, platform::osError("read", path, errno), readMessage);
       return std::nullopt;
     }
     if (count == 0) break;
@@ -92,7 +92,7 @@ void processGradleProperties(context::Context& context, const std::filesystem::p
   if (replacement) error = replacement->setMode(mode);
   if (error.empty()) error = replacement->write(*content);
   if (error.empty()) error = replacement->commit();
-  terminal::Fatal(context, error, writeMessage);
+  terminal::Fatal(error, writeMessage);
 }
 
 }  // namespace kovane::commands::project

@@ -27,7 +27,7 @@ int runGradleTask(context::Context& context, const ProjectData& data, std::strin
   context.terminal.flush();
   platform::StartResult started = context.processes.Start(options);
   if (!started.ok()) {
-    terminal::Fatal(context, started.error.empty() ? std::string("not started") : started.error,
+    terminal::Fatal(started.error.empty() ? std::string("not started") : started.error,
                     fmt::format("Could not start process: {}", options.program.string()));
   }
   return started.child->wait();

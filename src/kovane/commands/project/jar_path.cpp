@@ -33,7 +33,7 @@ std::filesystem::path findJarPath(context::Context& context) {
     names.push_back(entries->path().filename().string());
   }
   if (error) {
-    terminal::Fatal(context, platform::osError("open", folder, error.value()),
+    terminal::Fatal(platform::osError("open", folder, error.value()),
                     fmt::format("Could not read '{}' folder", folder.string()));
   }
   std::sort(names.begin(), names.end());

@@ -6,13 +6,12 @@ namespace kovane::commands::project {
 
 std::filesystem::path projectDataPath(const std::filesystem::path& folder) { return folder / ".kovane"; }
 
-ProjectData readProjectData(context::Context& context, const std::filesystem::path& folder) {
-  return files::readTomlRecord<ProjectData>(context, projectDataPath(folder));
+ProjectData readProjectData(const std::filesystem::path& folder) {
+  return files::readTomlRecord<ProjectData>(projectDataPath(folder));
 }
 
-void writeProjectData(context::Context& context, const ProjectData& data,
-                      const std::filesystem::path& folder) {
-  files::writeTomlRecord(context, projectDataPath(folder), data);
+void writeProjectData(const ProjectData& data, const std::filesystem::path& folder) {
+  files::writeTomlRecord(projectDataPath(folder), data);
 }
 
 }  // namespace kovane::commands::project

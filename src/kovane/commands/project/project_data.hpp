@@ -20,8 +20,7 @@ struct ProjectData {
 std::filesystem::path projectDataPath(const std::filesystem::path& folder);
 
 // A missing data file is created empty and reads as no link.
-ProjectData readProjectData(context::Context& context, const std::filesystem::path& folder);
-void writeProjectData(context::Context& context, const ProjectData& data,
-                      const std::filesystem::path& folder);
+ProjectData readProjectData(const std::filesystem::path& folder);
+void writeProjectData(const ProjectData& data, const std::filesystem::path& folder);
 
 }  // namespace kovane::commands::project

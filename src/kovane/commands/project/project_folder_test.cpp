@@ -54,19 +54,18 @@ TEST(ProjectFolderTest, OutsideAProjectTheProcessEndsWithStatusZero) {
 TEST(ProjectDataTest, IsOneLineNamingTheSandbox) {
   testing::TestContext test;
   fs::path folder = test.paths.currentFolder();
-  EXPECT_EQ(readProjectData(test.context(), folder).Sandbox, "");
+  EXPECT_EQ(readProjectData(folder).Sandbox, "");
   EXPECT_EQ(testing::readText(folder / ".kovane"), "");  // created empty
 
-  writeProjectData(test.context(), {"My \"box\""}, folder);
+  writeProjectData({"My \"box\""}, folder);
   EXPECT_EQ(testing::readText(folder / ".kovane"), "sandbox = \"My \\\"box\\\"\"\n");
-  EXPECT_EQ(readProjectData(test.context(), folder).Sandbox, "My \"box\"");
+  EXPECT_EQ(readProjectData(folder).Sandbox, "My \"box\"");
 
   testing::writeText(folder / ".kovane", "other = 1\n[table]\nsandbox = \"nested\"\n");
-  EXPECT_EQ(readProjectData(test.context(), folder).Sandbox, "");
+  EXPECT_EQ(readProjectData(folder).Sandbox, "");
   testing::writeText(folder / ".kovane", "sandbox = 3\n");
-  EXPECT_TRUE(testing::fatalText([&] {
-                readProjectData(test.context(), folder);
-              }).starts_with("Could not parse toml file: "));
+  EXPECT_TRUE(
+      testing::fatalText([&] { readProjectData(folder); }).starts_with("Could not parse toml file: "));
 }
 
 }  // namespace

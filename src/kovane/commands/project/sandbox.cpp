@@ -21,7 +21,7 @@ void runSandbox(context::Context& context, const SandboxOptions& options) {
       context, options.sandbox.value_or(std::string{}), "No sandboxes found, do you want to create one?",
       "Select sandbox to use as default for this project:", true);
   if (!ensured.Picked) return;
-  writeProjectData(context, ProjectData{ensured.Picked->Name}, folder);
+  writeProjectData(ProjectData{ensured.Picked->Name}, folder);
   context.err(fmt::format("\nSandbox '{}' set as default.\n", ensured.Picked->Name));
 }
 

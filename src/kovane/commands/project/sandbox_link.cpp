@@ -14,7 +14,7 @@ std::optional<ProjectData> ensureProjectDataExists(context::Context& context,
                                                    const std::filesystem::path& folder,
                                                    std::string_view creationQuestion) {
   ensureValidProjectFolder(folder);
-  ProjectData data = readProjectData(context, folder);
+  ProjectData data = readProjectData(folder);
   const bool needsLink = data.Sandbox.empty() || !store::Exists(context, data.Sandbox);
 
   store::Sandbox sandbox;
@@ -27,7 +27,7 @@ std::optional<ProjectData> ensureProjectDataExists(context::Context& context,
     sandbox = *ensured.Picked;
     created = ensured.Created;
     data.Sandbox = sandbox.Name;
-    if (needsLink) writeProjectData(context, data, folder);
+    if (needsLink) writeProjectData(data, folder);
   } else {
     sandbox = store::ReadSandboxData(context, data.Sandbox);
   }

@@ -36,7 +36,7 @@ ShellOptions parseShellOptions(const command::ParsedCommand&) { return {}; }
 void runShell(context::Context& context, const ShellOptions&) {
   const std::filesystem::path folder = context.paths.currentFolder();
   ensureValidProjectFolder(folder);
-  ProjectData data = readProjectData(context, folder);
+  ProjectData data = readProjectData(folder);
   // An empty link names no sandbox: its variables then name no folder.
   store::Sandbox sandbox =
       data.Sandbox.empty() ? store::Sandbox{} : store::ReadSandboxData(context, data.Sandbox);
@@ -58,7 +58,7 @@ void runShell(context::Context& context, const ShellOptions&) {
   platform::KeyboardSignalsIgnored shellsSignals;
   platform::StartResult started = context.processes.Start(command);
   if (!started.ok())
-    terminal::Fatal(context, started.error.empty() ? std::string("not started") : started.error,
+    terminal::Fatal(started.error.empty() ? std::string("not started") : started.error,
                     "Could not start new shell");
   context.err(fmt::format("Started new project shell with PID {}.\n", started.child->pid()));
   context.terminal.flush();

@@ -50,7 +50,7 @@ void cloneAndProcessRepo(context::Context& context, const std::string& url,
   clearGitData(temporary);
   // A project missing part of its starter must not be reported as created.
   if (std::string error = moveEntries(temporary, destination); !error.empty())
-    terminal::Fatal(context, error, "Error creating project");
+    terminal::Fatal(error, "Error creating project");
   std::error_code ignored;
   std::filesystem::remove_all(temporary, ignored);
 }
@@ -65,14 +65,14 @@ void gitClone(context::Context& context, const std::string& url, const std::file
   git::CloneResult clone = context.git.clone(url, folder, options);
   // Error texts may quote the remote.
   if (!clone.ok())
-    terminal::Fatal(context, util::escapeControls(clone.error),
+    terminal::Fatal(util::escapeControls(clone.error),
                     "Could not connect to a remote repository '" + http::withoutUserInfo(url));
   if (branch.empty() && commit.empty()) return;
 
   git::GitRepository& repository = *clone.repository;
   std::string error = repository.fetch("origin", {"refs/*:refs/*", "HEAD:refs/heads/HEAD"}, options);
-  if (!error.empty()) terminal::Fatal(context, util::escapeControls(error), "Could not fetch remote repo");
-  if (!repository.workTree(error)) terminal::Fatal(context, error, "Could not get repo tree");
+  if (!error.empty()) terminal::Fatal(util::escapeControls(error), "Could not fetch remote repo");
+  if (!repository.workTree(error)) terminal::Fatal(error, "Could not get repo tree");
 
   if (!commit.empty() && repository.hasCommit(commit)) {
     error = repository.checkoutCommit(commit);
@@ -82,7 +82,7 @@ void gitClone(context::Context& context, const std::string& url, const std::file
     error = repository.checkoutReference("refs/heads/master");
   }
   if (!error.empty())
-    terminal::Fatal(context, error, "Could not checkout hash '" + commit + "' or branch '" + branch + "'");
+    terminal::Fatal(error, "Could not checkout hash '" + commit + "' or branch '" + branch + "'");
 }
 
 void clearGitData(const std::filesystem::path& folder) {

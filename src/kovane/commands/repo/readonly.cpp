@@ -37,8 +37,8 @@ std::string assessReadOnly(const std::string& value, std::uint8_t attempt) {
 }
 
 bool ensureReadOnlyArg(context::Context& context, const ReadonlyOptions& options) {
-  return *parseReadOnlyValue(
-      terminal::PromptUntilTrue(context, options.readOnly, assessReadOnly, "the first argument"));
+  return *parseReadOnlyValue(terminal::PromptUntilTrue(
+      context.terminal, context.environment, options.readOnly, assessReadOnly, "the first argument"));
 }
 
 nlohmann::json readOnlyBody(const ReadonlyOptions& options, bool readOnly) {
@@ -62,8 +62,8 @@ void runReadonly(context::Context& context, const ReadonlyOptions& options) {
   bool readOnly = ensureReadOnlyArg(context, options);
   http::HttpRequest request = createReadOnlyRequest(context, options, readOnly);
   ReadOnlyResponse result = remote::FetchRecord<ReadOnlyResponse>(context, request, readOnlyLabel(readOnly));
-  terminal::ProgressLine(context, "Done\n");
-  terminal::PrintResult(context, result);
+  terminal::ProgressLine(context.terminal, context.environment, "Done\n");
+  terminal::PrintResult(context.terminal, context.environment, result);
 }
 
 command::Command readonlyCommand() {

@@ -45,12 +45,13 @@ std::string trimBranchList(std::string_view typed) {
 
 void ensureRepoFlag(context::Context& context, ReindexOptions& options) {
   if (!options.repo.empty()) return;
-  options.repo = terminal::PromptUntilTrue(context, "", assessRepoName, "-r");
+  options.repo = terminal::PromptUntilTrue(context.terminal, context.environment, "", assessRepoName, "-r");
 }
 
 void ensureBranchesFlag(context::Context& context, ReindexOptions& options) {
   if (!options.branches.empty()) return;
-  options.branches = trimBranchList(terminal::PromptUntilTrue(context, "", assessBranches, "-b"));
+  options.branches = trimBranchList(
+      terminal::PromptUntilTrue(context.terminal, context.environment, "", assessBranches, "-b"));
 }
 
 nlohmann::json reindexBody(const ReindexOptions& options) {
@@ -70,8 +71,9 @@ void runReindex(context::Context& context, const ReindexOptions& given) {
   ensureBranchesFlag(context, options);
   http::HttpRequest request = createNewRequest(context, options);
   ReindexResponse result = remote::FetchRecord<ReindexResponse>(context, request, "Reindexing");
-  terminal::ProgressLine(context, fmt::format("Done {} nodes\n", result.numberReindexed));
-  terminal::PrintResult(context, result);
+  terminal::ProgressLine(context.terminal, context.environment,
+                         fmt::format("Done {} nodes\n", result.numberReindexed));
+  terminal::PrintResult(context.terminal, context.environment, result);
 }
 
 command::Command reindexCommand() {

@@ -43,8 +43,8 @@ std::string assessReplicas(const std::string& value, std::uint8_t attempt) {
 }
 
 int ensureReplicasNumberArg(context::Context& context, const ReplicasOptions& options) {
-  return *parseReplicaCount(
-      terminal::PromptUntilTrue(context, options.replicas, assessReplicas, "the first argument"));
+  return *parseReplicaCount(terminal::PromptUntilTrue(context.terminal, context.environment, options.replicas,
+                                                      assessReplicas, "the first argument"));
 }
 
 nlohmann::json replicasBody(int replicas) {
@@ -62,8 +62,8 @@ void runReplicas(context::Context& context, const ReplicasOptions& options) {
   http::HttpRequest request = createReplicasRequest(context, options, replicas);
   ReplicasResponse result = remote::FetchRecord<ReplicasResponse>(
       context, request, fmt::format("Setting replicas number to {}", replicas));
-  terminal::ProgressLine(context, "Done\n");
-  terminal::PrintResult(context, result);
+  terminal::ProgressLine(context.terminal, context.environment, "Done\n");
+  terminal::PrintResult(context.terminal, context.environment, result);
 }
 
 command::Command replicasCommand() {

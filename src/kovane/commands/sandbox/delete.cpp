@@ -19,7 +19,7 @@ DeleteOptions parseDeleteOptions(const command::ParsedCommand& parsed) {
 
 bool acceptToDeleteSandbox(context::Context& context, const std::string& name) {
   return prompt::PromptBool(
-      context,
+      context.prompter,
       fmt::format("WARNING: This can not be undone ! Do you still want to delete sandbox '{}' ?", name),
       false);
 }

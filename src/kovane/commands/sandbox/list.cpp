@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "kovane/remote/record.hpp"
+#include "kovane/json/record.hpp"
 #include "kovane/store/store.hpp"
 #include "kovane/terminal/output_mode.hpp"
 
@@ -23,11 +23,11 @@ ListOptions parseListOptions(const command::ParsedCommand&) { return {}; }
 
 void runList(context::Context& context, const ListOptions&) {
   store::SandboxesData running = store::ReadSandboxesData(context);
-  if (terminal::JsonOutput(context)) {
+  if (terminal::JsonOutput(context.environment)) {
     std::vector<ListedSandbox> listed;
     for (const store::Sandbox& sandbox : store::listSandboxes(context))
       listed.push_back({sandbox.Name, sandbox.Distro, sandbox.Name == running.Running});
-    terminal::PrintResult(context, listed);
+    terminal::PrintResult(context.terminal, context.environment, listed);
     return;
   }
   for (const store::Sandbox& sandbox : store::listSandboxes(context)) {

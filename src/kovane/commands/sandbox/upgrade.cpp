@@ -19,16 +19,15 @@ UpgradeOptions parseUpgradeOptions(const command::ParsedCommand& parsed) {
   return options;
 }
 
-void preventVersionDowngrade(context::Context& context, const store::Sandbox& sandbox,
-                             const std::string& version) {
+void preventVersionDowngrade(const store::Sandbox& sandbox, const std::string& version) {
   auto current = store::ParseSemanticVersion(store::parseDistroVersion(sandbox.Distro, true));
   if (!current) {
-    terminal::Fatal(context, store::invalidSemanticVersion,
+    terminal::Fatal(store::invalidSemanticVersion,
                     fmt::format("Could not parse sandbox distro version from: {}", sandbox.Distro));
   }
   auto wanted = store::ParseSemanticVersion(version);
   if (!wanted) {
-    terminal::Fatal(context, store::invalidSemanticVersion,
+    terminal::Fatal(store::invalidSemanticVersion,
                     fmt::format("Could not parse new distro version from: {}", version));
   }
   if (store::ComparePrecedence(*current, *wanted) > 0) {
@@ -43,7 +42,7 @@ void runUpgrade(context::Context& context, const UpgradeOptions& options) {
   if (!ensured.Picked) return;
   store::Sandbox sandbox = *ensured.Picked;
   const std::string version = store::ensureVersionCorrect(context, options.version);
-  preventVersionDowngrade(context, sandbox, version);
+  preventVersionDowngrade(sandbox, version);
   sandbox.Distro = store::formatDistroVersion(version, platform::GetCurrentOs(), true);
   store::writeSandboxData(context, sandbox);
   context.err(fmt::format("Sandbox '{}' distro upgraded to '{}'.\n", sandbox.Name, sandbox.Distro));

@@ -19,7 +19,6 @@ command::Command upgradeCommand();
 
 // Ends the command with status 0 when the sandbox's distribution is newer than
 // `version`, with status 1 when either version does not parse.
-void preventVersionDowngrade(context::Context& context, const store::Sandbox& sandbox,
-                             const std::string& version);
+void preventVersionDowngrade(const store::Sandbox& sandbox, const std::string& version);
 
 }  // namespace kovane::commands::sandbox

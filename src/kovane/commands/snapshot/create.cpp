@@ -31,8 +31,8 @@ void runCreate(context::Context& context, const CreateOptions& options) {
   Snapshot result = remote::FetchRecord<Snapshot>(context, request, "Creating snapshot");
   // Any other state prints nothing: "Creating snapshot..." stays the last output.
   if (result.state != "SUCCESS") return;
-  terminal::ProgressLine(context, "Done\n");
-  terminal::PrintResult(context, result);
+  terminal::ProgressLine(context.terminal, context.environment, "Done\n");
+  terminal::PrintResult(context.terminal, context.environment, result);
 }
 
 command::Command createCommand() {

@@ -39,7 +39,7 @@ std::string assessSnapshotOrBefore(const std::string& value, std::uint8_t attemp
 
 void ensureBeforeFlag(context::Context& context, DeleteOptions& options) {
   options.before = terminal::PromptUntilTrue(
-      context, options.before,
+      context.terminal, context.environment, options.before,
       [&context](const std::string& value, std::uint8_t attempt) {
         return assessBefore(value, attempt, context.clock.now());
       },
@@ -48,8 +48,8 @@ void ensureBeforeFlag(context::Context& context, DeleteOptions& options) {
 
 void ensureSnapshotOrBeforeFlag(context::Context& context, DeleteOptions& options) {
   if (!options.snapshot.empty() || !options.before.empty()) return;
-  std::string choice =
-      terminal::PromptUntilTrue(context, "", assessSnapshotOrBefore, "--snapshot or --before");
+  std::string choice = terminal::PromptUntilTrue(context.terminal, context.environment, "",
+                                                 assessSnapshotOrBefore, "--snapshot or --before");
   if (choice == "D" || choice == "d") {
     ensureBeforeFlag(context, options);
   } else {
@@ -79,8 +79,9 @@ void runDelete(context::Context& context, const DeleteOptions& given) {
   ensureSnapshotOrBeforeFlag(context, options);
   http::HttpRequest request = createDeleteRequest(context, options);
   DeleteResult result = remote::FetchRecord<DeleteResult>(context, request, "Deleting snapshot(s)");
-  terminal::ProgressLine(context, fmt::format("{} Deleted\n", remote::countOf(result.deletedSnapshots)));
-  terminal::PrintResult(context, result);
+  terminal::ProgressLine(context.terminal, context.environment,
+                         fmt::format("{} Deleted\n", json::countOf(result.deletedSnapshots)));
+  terminal::PrintResult(context.terminal, context.environment, result);
 }
 
 command::Command deleteCommand() {

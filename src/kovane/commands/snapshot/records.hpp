@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "kovane/remote/record.hpp"
-#include "kovane/remote/timestamp.hpp"
+#include "kovane/json/record.hpp"
+#include "kovane/json/timestamp.hpp"
 
 namespace kovane::commands::snapshot {
 
@@ -12,13 +12,13 @@ struct Snapshot {
   std::string name{};
   std::string reason{};
   std::string state{};
-  remote::Timestamp timestamp{};
-  remote::List<std::string> indices{};
+  json::Timestamp timestamp{};
+  json::List<std::string> indices{};
   KOVANE_FIELDS(Snapshot, name, reason, state, timestamp, indices)
 };
 
 struct SnapshotList {
-  remote::List<Snapshot> results{};
+  json::List<Snapshot> results{};
   KOVANE_FIELDS(SnapshotList, results)
 };
 
@@ -26,12 +26,12 @@ struct RestoreResult {
   std::string message{};
   std::string name{};
   bool failed = false;
-  remote::List<std::string> indices{};
+  json::List<std::string> indices{};
   KOVANE_FIELDS(RestoreResult, message, name, failed, indices)
 };
 
 struct DeleteResult {
-  remote::List<std::string> deletedSnapshots{};
+  json::List<std::string> deletedSnapshots{};
   KOVANE_FIELDS(DeleteResult, deletedSnapshots)
 };
 

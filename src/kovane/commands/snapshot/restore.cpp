@@ -39,15 +39,15 @@ void runRestore(context::Context& context, const RestoreOptions& given) {
   // A restore may take long: five minutes, and a failed send is a request error.
   http::HttpResult sent =
       remote::SendRequestCustom(context, request, "Restoring snapshot", std::chrono::minutes(5));
-  if (!sent.ok()) terminal::Fatal(context, sent.error, "Request error");
+  if (!sent.ok()) terminal::Fatal(sent.error, "Request error");
   RestoreResult result;
   remote::ParseResponse(context, *sent.response, result);
   if (result.failed) {
     context.err(util::escapeControls(result.message) + "\n");
   } else {
-    terminal::ProgressLine(context, "Done\n");
+    terminal::ProgressLine(context.terminal, context.environment, "Done\n");
   }
-  terminal::PrintResult(context, result);
+  terminal::PrintResult(context.terminal, context.environment, result);
 }
 
 command::Command restoreCommand() {

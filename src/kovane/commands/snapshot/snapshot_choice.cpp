@@ -25,12 +25,13 @@ std::vector<std::string> getSnapshotNames(const SnapshotList& list) {
 void ensureSnapshotFlag(context::Context& context, std::string& snapshot, const std::string& auth) {
   if (!snapshot.empty()) return;
   // Refused before the listing is asked for: nothing is sent for a question that cannot be asked.
-  terminal::refuseQuestionWithoutInput(context, selectionQuestion, "--snapshot");
+  terminal::refuseQuestionWithoutInput(context.environment, selectionQuestion, "--snapshot");
   std::vector<std::string> names = getSnapshotNames(listSnapshots(context, auth));
   if (names.empty()) throw platform::ProcessExit(0, "No existing snapshots found\n");
-  prompt::Selection selection = prompt::PromptSelect(context, selectionQuestion, names, "", 7, "--snapshot");
+  prompt::Selection selection =
+      prompt::PromptSelect(context.prompter, selectionQuestion, names, "", 7, "--snapshot");
   // Going on without a name would send a restore or a delete that names no snapshot.
-  if (!selection.ok()) terminal::Fatal(context, selection.error, "No snapshot was chosen:");
+  if (!selection.ok()) terminal::Fatal(selection.error, "No snapshot was chosen:");
   snapshot = selection.choice;
 }
 

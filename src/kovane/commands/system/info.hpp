@@ -4,7 +4,7 @@
 
 #include "kovane/command/command.hpp"
 #include "kovane/context/context.hpp"
-#include "kovane/remote/record.hpp"
+#include "kovane/json/record.hpp"
 
 namespace kovane::commands::system {
 

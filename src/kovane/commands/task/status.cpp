@@ -19,7 +19,7 @@ StatusOptions parseStatusOptions(const command::ParsedCommand& parsed) {
 void runStatus(context::Context& context, const StatusOptions& options) {
   http::HttpRequest request = remote::CreateRequest(context, options.auth, "GET", "/task/" + options.id);
   remote::TaskStatus status = remote::FetchRecord<remote::TaskStatus>(context, request, "");
-  terminal::PrintResult(context, status);
+  terminal::PrintResult(context.terminal, context.environment, status);
 }
 
 command::Command statusCommand() {

@@ -25,7 +25,7 @@
 #include <tuple>
 #include <vector>
 
-namespace kovane::remote {
+namespace kovane::json {
 
 template <class Owner, class Member>
 struct Field {
@@ -52,9 +52,9 @@ std::size_t countOf(const List<T>& list) {
   return list ? list->size() : 0;
 }
 
-}  // namespace kovane::remote
+}  // namespace kovane::json
 
-#define KOVANE_FIELD_(Type, name) ::kovane::remote::field(#name, &Type::name)
+#define KOVANE_FIELD_(Type, name) ::kovane::json::field(#name, &Type::name)
 #define KOVANE_FE_1(T, a) KOVANE_FIELD_(T, a)
 #define KOVANE_FE_2(T, a, ...) KOVANE_FIELD_(T, a), KOVANE_FE_1(T, __VA_ARGS__)
 #define KOVANE_FE_3(T, a, ...) KOVANE_FIELD_(T, a), KOVANE_FE_2(T, __VA_ARGS__)

@@ -1,8 +1,8 @@
-#include "kovane/remote/timestamp.hpp"
+#include "kovane/json/timestamp.hpp"
 
 #include <cstdio>
 
-namespace kovane::remote {
+namespace kovane::json {
 namespace {
 
 using std::chrono::days;
@@ -134,4 +134,4 @@ std::string Timestamp::text() const {
   return out;
 }
 
-}  // namespace kovane::remote
+}  // namespace kovane::json

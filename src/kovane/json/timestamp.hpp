@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kovane::remote {
+namespace kovane::json {
 
 // A point in time as the server's answers carry it: RFC 3339 text with a zone
 // offset and up to nine fractional digits. Written by hand because the
@@ -44,4 +44,4 @@ class Timestamp {
   int offsetMinutes_ = 0;
 };
 
-}  // namespace kovane::remote
+}  // namespace kovane::json

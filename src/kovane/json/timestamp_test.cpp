@@ -1,8 +1,8 @@
-#include "kovane/remote/timestamp.hpp"
+#include "kovane/json/timestamp.hpp"
 
 #include <gtest/gtest.h>
 
-namespace kovane::remote {
+namespace kovane::json {
 namespace {
 
 TEST(Timestamp, ZeroValuePrintsAsYearOne) {
@@ -60,4 +60,4 @@ TEST(Timestamp, FromTimePointKeepsTheFractionBeforeAndAfter1970) {
 }
 
 }  // namespace
-}  // namespace kovane::remote
+}  // namespace kovane::json
