@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "e2e/admin_fixture.hpp"
@@ -151,6 +152,86 @@ TEST_F(ProjectCreateTest, AFailedCreationLeavesNothingAndCanBeRunAgain) {
   RunResult again = create(args);
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(readText(project("deep/shop") / "gradle.properties"), gradleRewritten);
+}
+
+// The starter's files reach the project byte for byte as git would write them:
+// line endings converted and `ident` expanded exactly where the starter's
+// attributes, the user's attributes or the user's core.autocrlf ask for it.
+TEST(ProjectCreateFilesTest, LineEndingsAndIdentsAreConvertedExactlyWhereAttributesOrSettingsSay) {
+  using Setup = std::function<void(GitRepositoryBuilder&)>;
+  struct Case {
+    const char* name;
+    Setup starter;
+    std::map<std::string, std::string> homeFiles;
+    std::vector<std::string> flags;
+    std::map<std::string, std::string> expected;  // path in the project: bytes, "$Id" for an expanded ident
+  };
+  auto none = [](GitRepositoryBuilder&) {};
+  const std::map<std::string, std::string> asCommitted{
+      {"src/plain.txt", "one\ntwo\n"}, {"src/mixed.txt", "one\r\ntwo\n"}, {"docs/id.md", "$Id$\n"}};
+  const Case cases[] = {
+      {"nothing asks for a conversion", none, {}, {}, asCommitted},
+      {"core.autocrlf false", none, {{".gitconfig", "[core]\n\tautocrlf = false\n"}}, {}, asCommitted},
+      {"the starter's attributes",
+       [](GitRepositoryBuilder& b) {
+         b.write(".gitattributes", "*.txt text eol=crlf\n");
+         b.write("docs/.gitattributes", "*.md ident\n");
+       },
+       {},
+       {},
+       {{"src/plain.txt", "one\r\ntwo\r\n"}, {"src/mixed.txt", "one\r\ntwo\r\n"}, {"docs/id.md", "$Id"}}},
+      {"the user's core.autocrlf",
+       none,
+       {{".gitconfig", "[core]\n\tautocrlf = true\n"}},
+       {},
+       {{"src/plain.txt", "one\r\ntwo\r\n"}, {"src/mixed.txt", "one\r\ntwo\n"}, {"docs/id.md", "$Id$\r\n"}}},
+      {"the user's attributes",
+       none,
+       {{".config/git/attributes", "*.txt text eol=crlf\n*.md ident\n"}},
+       {},
+       {{"src/plain.txt", "one\r\ntwo\r\n"}, {"src/mixed.txt", "one\r\ntwo\r\n"}, {"docs/id.md", "$Id"}}},
+      {"attributes on the branch checked out after the clone",
+       [](GitRepositoryBuilder& b) {
+         b.commit("plain");
+         b.branch("feature");
+         b.write(".gitattributes", "*.txt text eol=crlf\n");
+         b.write("src/new.txt", "three\nfour\n");
+         b.commit("attributes");
+         b.switchTo("main");
+       },
+       {},
+       {"-b", "feature"},
+       {{"src/new.txt", "three\r\nfour\r\n"}, {"src/mixed.txt", "one\r\ntwo\r\n"}}},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    GitRepositoryBuilder starter;
+    starter.write("gradle.properties", "group = old\nversion = 0.0.1\nprojectName = old\n");
+    for (const auto& [path, text] : asCommitted) starter.write(path, text);
+    c.starter(starter);
+    starter.commit("starter");
+    starter.publish();
+    BinaryRunner runner;
+    for (const auto& [path, text] : c.homeFiles) {
+      fs::create_directories((runner.home() / path).parent_path());
+      writeText(runner.home() / path, text);
+    }
+    std::string destination = "project" + std::to_string(index++);
+    std::vector<std::string> args{"project",   "create", "com.acme.shop", "-r", starter.fileUrl(), "-d",
+                                  destination, "-v",     "1.0.0"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    RunResult result = runner.run(args);
+    ASSERT_EQ(result.status, 0) << c.name << ": " << result.err;
+    for (const auto& [path, bytes] : c.expected) {
+      std::string written = readText(runner.home() / destination / path);
+      if (bytes == "$Id") {
+        std::string blob = starter.git({"rev-parse", "HEAD:" + path});
+        EXPECT_EQ(written, "$Id: " + blob.substr(0, 40) + " $\n") << c.name << ": " << path;
+      } else {
+        EXPECT_EQ(written, bytes) << c.name << ": " << path;
+      }
+    }
+  }
 }
 
 TEST_F(ProjectCreateTest, RefusedArgumentsAreAskedForAgain) {

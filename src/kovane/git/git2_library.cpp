@@ -24,11 +24,29 @@ struct LoadedGit2 {
         library.resolve(init, "git_libgit2_init") && library.resolve(f.opts, "git_libgit2_opts") &&
         library.resolve(f.errorLast, "git_error_last") &&
         library.resolve(f.errorSetStr, "git_error_set_str") &&
+        library.resolve(f.errorClear, "git_error_clear") &&
+        library.resolve(f.bufDispose, "git_buf_dispose") &&
         library.resolve(f.cloneOptionsInit, "git_clone_options_init") &&
         library.resolve(f.clone, "git_clone") && library.resolve(f.repositoryFree, "git_repository_free") &&
+        library.resolve(f.repositoryOpen, "git_repository_open") &&
+        library.resolve(f.revparseSingle, "git_revparse_single") &&
         library.resolve(f.repositoryWorkdir, "git_repository_workdir") &&
         library.resolve(f.repositorySetHead, "git_repository_set_head") &&
         library.resolve(f.repositorySetHeadDetached, "git_repository_set_head_detached") &&
+        library.resolve(f.repositoryHead, "git_repository_head") &&
+        library.resolve(f.repositoryHeadUnborn, "git_repository_head_unborn") &&
+        library.resolve(f.repositoryPath, "git_repository_path") &&
+        library.resolve(f.repositoryConfigSnapshot, "git_repository_config_snapshot") &&
+        library.resolve(f.repositoryIndex, "git_repository_index") &&
+        library.resolve(f.configGetBool, "git_config_get_bool") &&
+        library.resolve(f.configGetEntry, "git_config_get_entry") &&
+        library.resolve(f.configEntryFree, "git_config_entry_free") &&
+        library.resolve(f.configFree, "git_config_free") &&
+        library.resolve(f.indexEntryCount, "git_index_entrycount") &&
+        library.resolve(f.indexGetByIndex, "git_index_get_byindex") &&
+        library.resolve(f.indexFree, "git_index_free") && library.resolve(f.treeWalk, "git_tree_walk") &&
+        library.resolve(f.treeEntryName, "git_tree_entry_name") &&
+        library.resolve(f.treeEntryType, "git_tree_entry_type") &&
         library.resolve(f.remoteLookup, "git_remote_lookup") &&
         library.resolve(f.remoteFree, "git_remote_free") &&
         library.resolve(f.remoteFetch, "git_remote_fetch") &&
@@ -41,6 +59,7 @@ struct LoadedGit2 {
         library.resolve(f.referencePeel, "git_reference_peel") &&
         library.resolve(f.referenceFree, "git_reference_free") &&
         library.resolve(f.objectFree, "git_object_free") &&
+        library.resolve(f.objectPeel, "git_object_peel") &&
         library.resolve(f.checkoutOptionsInit, "git_checkout_options_init") &&
         library.resolve(f.checkoutTree, "git_checkout_tree") &&
         library.resolve(f.credentialUserpassPlaintextNew, "git_credential_userpass_plaintext_new") &&

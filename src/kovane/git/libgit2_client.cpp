@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <system_error>
+#include <vector>
 
+#include "kovane/files/remove_tree.hpp"
+#include "kovane/git/checkout_filters.hpp"
 #include "kovane/git/git2_library.hpp"
 #include "kovane/git/socket_stream.hpp"
 #include "kovane/http/certificate_locations.hpp"
@@ -12,7 +16,7 @@ namespace kovane::git {
 namespace {
 
 template <class T>
-using Handle = std::unique_ptr<T, void (*)(T*)>;
+using Handle = Git2Handle<T>;
 
 // What the remote callbacks of one clone or fetch work with.
 struct TransferState {
@@ -129,6 +133,19 @@ class LibGit2Repository : public GitRepository {
     return {};
   }
 
+  // What a clone does last: the work tree made HEAD's, unless HEAD names no
+  // commit yet (an empty repository).
+  std::string checkoutHead() {
+    if (git_.repositoryHeadUnborn(repository_.get()) != 0) return {};
+    git_reference* rawHead = nullptr;
+    if (git_.repositoryHead(&rawHead, repository_.get()) < 0) return git_.lastError();
+    Handle<git_reference> head(rawHead, git_.referenceFree);
+    git_object* rawTarget = nullptr;
+    if (git_.referencePeel(&rawTarget, head.get(), GIT_OBJECT_TREE) < 0) return git_.lastError();
+    Handle<git_object> tree(rawTarget, git_.objectFree);
+    return checkoutTree(tree.get());
+  }
+
  private:
   Handle<git_commit> lookUpCommit(std::string_view id) {
     Handle<git_commit> none(nullptr, git_.commitFree);
@@ -141,10 +158,15 @@ class LibGit2Repository : public GitRepository {
 
   // Updates the work tree to the target's tree, leaving locally changed files alone.
   std::string checkoutTree(git_object* target) {
+    git_object* rawTree = nullptr;
+    if (git_.objectPeel(&rawTree, target, GIT_OBJECT_TREE) < 0) return git_.lastError();
+    Handle<git_object> tree(rawTree, git_.objectFree);
     git_checkout_options options;
     git_.checkoutOptionsInit(&options, GIT_CHECKOUT_OPTIONS_VERSION);
     options.checkout_strategy = GIT_CHECKOUT_SAFE;
-    if (git_.checkoutTree(repository_.get(), target, &options) < 0) return git_.lastError();
+    options.disable_filters =
+        checkoutMayFilter(git_, repository_.get(), reinterpret_cast<git_tree*>(tree.get())) ? 0 : 1;
+    if (git_.checkoutTree(repository_.get(), tree.get(), &options) < 0) return git_.lastError();
     return {};
   }
 
@@ -177,12 +199,31 @@ CloneResult LibGit2Client::clone(const std::string& url, const std::filesystem::
   git->cloneOptionsInit(&cloneOptions, GIT_CLONE_OPTIONS_VERSION);
   TransferState state{*git, options};
   setUpTransfer(cloneOptions.fetch_opts, state);
+  // The check-out follows the clone, once the tree shows which filters can act.
+  cloneOptions.checkout_opts.checkout_strategy = GIT_CHECKOUT_NONE;
 
+  std::error_code ignored;
+  bool folderExisted = std::filesystem::exists(folder, ignored);
   git_repository* repository = nullptr;
   beginTransfer(options.stallLimit);
   if (git->clone(&repository, url.c_str(), folder.c_str(), &cloneOptions) < 0)
     return CloneResult{nullptr, transferError(*git)};
-  return CloneResult{std::make_unique<LibGit2Repository>(*git, repository), {}};
+  auto cloned = std::make_unique<LibGit2Repository>(*git, repository);
+  if (error = cloned->checkoutHead(); !error.empty()) {
+    // As a clone that fails leaves nothing behind: the folder emptied, and
+    // removed if the clone made it.
+    cloned.reset();
+    std::vector<std::filesystem::path> entries{folder};
+    if (folderExisted) {
+      entries.clear();
+      for (std::filesystem::directory_iterator it(folder, ignored), end; !ignored && it != end;
+           it.increment(ignored))
+        entries.push_back(it->path());
+    }
+    for (const std::filesystem::path& entry : entries) files::RemoveTree(entry);
+    return CloneResult{nullptr, error};
+  }
+  return CloneResult{std::move(cloned), {}};
 }
 
 }  // namespace kovane::git

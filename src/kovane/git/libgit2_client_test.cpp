@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/git_http_server.hpp"
+#include "support/binary_runner.hpp"
 #include "support/file_text.hpp"
 #include "support/git_repository_builder.hpp"
 #include "support/temp_dir.hpp"
@@ -98,6 +99,39 @@ TEST_F(LibGit2ClientTest, ACheckOutLeavesALocallyChangedFileAlone) {
   testing::writeText(target() / "src" / "version.txt", "mine\n");
   EXPECT_NE(clone.repository->checkoutCommit(starter.commits.at("v1.0.0")), "");
   EXPECT_EQ(readText(target() / "src" / "version.txt"), "mine\n");
+}
+
+// A tree with a folder named ".git" is refused by the check-out, after the
+// objects arrived: the clone fails as a whole and leaves nothing behind.
+TEST_F(LibGit2ClientTest, AHeadThatCannotBeCheckedOutLeavesNoClone) {
+  testing::GitRepositoryBuilder hostile;
+  auto mktree = [this, &hostile](const std::string& listing) {
+    testing::RunResult made =
+        testing::runProgram("/usr/bin/git", {"mktree"}, {{"HOME", folder.path().string()}}, listing,
+                            hostile.work(), std::chrono::seconds(60));
+    EXPECT_EQ(made.status, 0) << made.err;
+    return made.out.substr(0, 40);
+  };
+  hostile.write("ok.txt", "fine\n");
+  hostile.commit("fine");
+  std::string blob = hostile.git({"rev-parse", "HEAD:ok.txt"}).substr(0, 40);
+  std::string inner = mktree("100644 blob " + blob + "\tconfig\n");
+  std::string top = mktree("040000 tree " + inner + "\t.git\n100644 blob " + blob + "\tok.txt\n");
+  std::string commit = hostile.git({"commit-tree", top, "-m", "hostile"}).substr(0, 40);
+  hostile.git({"update-ref", "refs/heads/main", commit});
+  hostile.publish();
+
+  for (bool existed : {false, true}) {
+    std::filesystem::path target = folder.path() / (existed ? "existing" : "absent");
+    if (existed) std::filesystem::create_directories(target);
+    CloneResult clone = client.clone(hostile.fileUrl(), target, {});
+    EXPECT_FALSE(clone.ok());
+    EXPECT_NE(clone.error.find(".git"), std::string::npos) << clone.error;
+    EXPECT_EQ(std::filesystem::exists(target), existed);
+    if (existed) {
+      EXPECT_TRUE(std::filesystem::is_empty(target));
+    }
+  }
 }
 
 TEST_F(LibGit2ClientTest, AMissingRepositoryIsAnError) {
