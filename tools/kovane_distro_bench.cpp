@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "kovane/context/context.hpp"
 #include "kovane/context/system_context.hpp"
 #include "kovane/platform/os.hpp"
 #include "kovane/platform/process_exit.hpp"

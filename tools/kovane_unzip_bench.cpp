@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kovane/archive/unzip.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/context/system_context.hpp"
 #include "kovane/platform/process_exit.hpp"
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "kovane/context/context.hpp"
 #include "kovane/context/system_context.hpp"
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/prompt/prompts.hpp"

@@ -15,6 +15,7 @@
 #include "kovane/archive/unzip.hpp"
 #include "kovane/cli/entry.hpp"
 #include "kovane/commands/project/gradle_properties.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/context/system_context.hpp"
 #include "kovane/files/data_file.hpp"
 #include "kovane/store/distro.hpp"

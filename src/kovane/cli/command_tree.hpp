@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kovane/command/command.hpp"
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 
 namespace kovane::cli {
 

@@ -5,6 +5,7 @@
 #include "kovane/cli/flag_parser.hpp"
 #include "kovane/cli/help_layout.hpp"
 #include "kovane/cli/usage_error.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/platform/process_exit.hpp"
 
 namespace kovane::cli {

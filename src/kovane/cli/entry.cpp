@@ -5,6 +5,7 @@
 #include "kovane/cli/command_tree.hpp"
 #include "kovane/cli/dispatch.hpp"
 #include "kovane/cli/log_line.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/context/system_context.hpp"
 #include "kovane/platform/process_exit.hpp"
 

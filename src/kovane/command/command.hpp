@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 
 namespace kovane::command {
 

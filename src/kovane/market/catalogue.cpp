@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "kovane/context/context.hpp"
 #include "kovane/json/json_writer.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 #include "kovane/market/starters.hpp"
 
 namespace kovane::market {

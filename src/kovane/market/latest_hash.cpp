@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "kovane/context/context.hpp"
 #include "kovane/store/semantic_version.hpp"
 #include "kovane/terminal/console.hpp"
 

@@ -1,5 +1,7 @@
 #include "kovane/prompt/prompts.hpp"
 
+#include "kovane/context/context.hpp"
+
 #include <gtest/gtest.h>
 
 #include "support/expect_exit.hpp"

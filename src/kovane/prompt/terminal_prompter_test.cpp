@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kovane/context/context.hpp"
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/prompt/prompts.hpp"
 #include "kovane/terminal/console.hpp"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kovane/context/context.hpp"
 #include "kovane/terminal/console.hpp"
 #include "kovane/util/text.hpp"
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "kovane/context/context.hpp"
 #include "kovane/files/current_folder.hpp"
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/platform/unique_fd.hpp"

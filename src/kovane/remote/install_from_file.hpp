@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 #include "kovane/http/http_client.hpp"
 #include "kovane/remote/install_result.hpp"
 

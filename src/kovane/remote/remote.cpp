@@ -1,5 +1,7 @@
 #include "kovane/remote/remote.hpp"
 
+#include "kovane/context/context.hpp"
+
 namespace kovane::remote {
 namespace {
 

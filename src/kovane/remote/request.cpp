@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kovane/context/context.hpp"
 #include "kovane/remote/auth.hpp"
 #include "kovane/remote/marshalled_url.hpp"
 #include "kovane/remote/remote.hpp"

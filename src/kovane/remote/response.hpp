@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 #include "kovane/http/http_client.hpp"
 #include "kovane/json/json_reader.hpp"
 #include "kovane/json/record.hpp"

@@ -3,6 +3,7 @@
 #include <optional>
 #include <thread>
 
+#include "kovane/context/context.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/task_timeout.hpp"
 #include "kovane/terminal/console.hpp"

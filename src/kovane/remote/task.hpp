@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 #include "kovane/http/http_client.hpp"
 #include "kovane/json/json_reader.hpp"
 #include "kovane/json/record.hpp"

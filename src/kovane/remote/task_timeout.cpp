@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "kovane/context/context.hpp"
 #include "kovane/platform/process_exit.hpp"
 
 namespace kovane::remote {

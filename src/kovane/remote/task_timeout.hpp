@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 #include "kovane/remote/task.hpp"
 
 namespace kovane::remote {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 #include "kovane/http/http_client.hpp"
 
 namespace kovane::store {

@@ -11,6 +11,7 @@
 
 #include "kovane/archive/staged_unpacking.hpp"
 #include "kovane/archive/unzip.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/files/remove_tree.hpp"
 #include "kovane/files/temporary_folder.hpp"
 #include "kovane/platform/os.hpp"

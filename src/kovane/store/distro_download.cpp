@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "kovane/context/context.hpp"
 #include "kovane/files/digest.hpp"
 #include "kovane/platform/os_error.hpp"
 #include "kovane/platform/process_exit.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 #include "kovane/terminal/progress_bar.hpp"
 
 // Downloading a distribution archive from the artifact repository.

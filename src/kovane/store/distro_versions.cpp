@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "kovane/context/context.hpp"
 #include "kovane/platform/os.hpp"
 #include "kovane/prompt/prompts.hpp"
 #include "kovane/remote/response.hpp"

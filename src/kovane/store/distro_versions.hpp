@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 #include "kovane/json/record.hpp"
 
 // The distribution versions the artifact repository publishes, and how a

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "kovane/context/context.hpp"
 #include "kovane/platform/os_error.hpp"
 #include "kovane/store/store.hpp"
 #include "kovane/terminal/console.hpp"

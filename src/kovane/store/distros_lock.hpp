@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 #include "kovane/platform/unique_fd.hpp"
 
 namespace kovane::store {

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "kovane/context/context.hpp"
 #include "kovane/files/data_file.hpp"
 #include "kovane/files/home_dir.hpp"
 

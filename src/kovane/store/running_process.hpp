@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 #include "kovane/files/toml_record.hpp"
 #include "kovane/platform/process_runner.hpp"
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "kovane/context/context.hpp"
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/prompt/prompts.hpp"
 #include "kovane/store/running_process.hpp"

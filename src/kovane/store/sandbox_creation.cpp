@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "kovane/context/context.hpp"
 #include "kovane/files/copy_tree.hpp"
 #include "kovane/files/remove_tree.hpp"
 #include "kovane/files/temporary_folder.hpp"

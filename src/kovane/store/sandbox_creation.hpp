@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 #include "kovane/store/store.hpp"
 
 // How a command obtains a sandbox: an existing one picked by name or from a

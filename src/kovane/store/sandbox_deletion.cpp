@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "kovane/context/context.hpp"
 #include "kovane/files/remove_tree.hpp"
 #include "kovane/store/store.hpp"
 #include "kovane/terminal/console.hpp"

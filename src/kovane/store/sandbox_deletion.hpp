@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 
 namespace kovane::store {
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "kovane/context/context.hpp"
 #include "kovane/platform/os.hpp"
 #include "kovane/store/distro.hpp"
 #include "kovane/store/running_process.hpp"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 #include "kovane/platform/process_runner.hpp"
 #include "kovane/store/store.hpp"
 

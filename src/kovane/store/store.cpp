@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "kovane/context/context.hpp"
 #include "kovane/files/data_file.hpp"
 #include "kovane/files/home_dir.hpp"
 #include "kovane/platform/os_error.hpp"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 #include "kovane/files/toml_record.hpp"
 
 // The sandbox and distribution store below the home folder:

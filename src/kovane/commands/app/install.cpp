@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "kovane/command/auth_flag.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/remote/install_from_file.hpp"
 #include "kovane/remote/marshalled_url.hpp"
 #include "kovane/terminal/console.hpp"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "kovane/command/command.hpp"
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 
 namespace kovane::commands::app {
 

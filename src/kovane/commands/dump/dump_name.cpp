@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "kovane/context/context.hpp"
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/prompt/prompts.hpp"
 #include "kovane/store/store.hpp"

@@ -2,6 +2,7 @@
 
 #include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/dump/dump_name.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/terminal/output_mode.hpp"
 
 namespace kovane::commands::dump {

@@ -4,6 +4,7 @@
 #include "kovane/command/no_wait_flag.hpp"
 #include "kovane/commands/dump/dump_name.hpp"
 #include "kovane/commands/dump/dump_records.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/json/json_writer.hpp"
 #include "kovane/prompt/prompts.hpp"
 #include "kovane/remote/auth.hpp"

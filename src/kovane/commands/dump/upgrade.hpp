@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kovane/command/command.hpp"
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 #include "kovane/http/http_client.hpp"
 
 namespace kovane::commands::dump {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "kovane/context/context.hpp"
 #include "kovane/terminal/console.hpp"
 #include "kovane/util/text.hpp"
 

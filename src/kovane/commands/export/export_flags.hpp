@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 
 namespace kovane::commands::export_ {
 

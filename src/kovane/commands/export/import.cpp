@@ -6,6 +6,7 @@
 #include "kovane/command/no_wait_flag.hpp"
 #include "kovane/commands/export/export_flags.hpp"
 #include "kovane/commands/export/records.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/json/json_writer.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/task.hpp"

@@ -4,6 +4,7 @@
 
 #include "kovane/commands/project/gradle_task.hpp"
 #include "kovane/commands/project/sandbox_link.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::commands::project {
 

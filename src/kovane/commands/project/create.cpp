@@ -9,6 +9,7 @@
 #include "kovane/commands/project/gradle_properties.hpp"
 #include "kovane/commands/project/sandbox_link.hpp"
 #include "kovane/commands/project/starter_clone.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/market/catalogue.hpp"
 #include "kovane/market/latest_hash.hpp"
 #include "kovane/platform/process_exit.hpp"

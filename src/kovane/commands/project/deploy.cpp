@@ -4,6 +4,7 @@
 
 #include "kovane/commands/project/gradle_task.hpp"
 #include "kovane/commands/project/sandbox_link.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/prompt/prompts.hpp"
 #include "kovane/store/running_sandbox.hpp"
 #include "kovane/store/sandbox_start.hpp"

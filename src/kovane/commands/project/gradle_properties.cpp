@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "kovane/commands/project/gradle_processor.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/files/replacement_file.hpp"
 #include "kovane/platform/os_error.hpp"
 #include "kovane/platform/unique_fd.hpp"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 
 namespace kovane::commands::project {
 

@@ -4,6 +4,7 @@
 
 #include "kovane/commands/project/project_folder.hpp"
 #include "kovane/commands/project/sandbox_link.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/platform/process_runner.hpp"
 #include "kovane/store/distro.hpp"

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "kovane/context/context.hpp"
 #include "kovane/files/current_folder.hpp"
 #include "kovane/platform/os_error.hpp"
 #include "kovane/platform/process_exit.hpp"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 #include "kovane/files/toml_record.hpp"
 
 namespace kovane::commands::project {

@@ -4,6 +4,7 @@
 
 #include "kovane/commands/project/project_data.hpp"
 #include "kovane/commands/project/project_folder.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/store/sandbox_creation.hpp"
 
 namespace kovane::commands::project {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "kovane/commands/project/project_folder.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/store/distro.hpp"
 #include "kovane/store/sandbox_creation.hpp"
 #include "kovane/store/store.hpp"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "kovane/commands/project/project_data.hpp"
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 
 namespace kovane::commands::project {
 

@@ -5,6 +5,7 @@
 #include "kovane/commands/project/project_data.hpp"
 #include "kovane/commands/project/project_folder.hpp"
 #include "kovane/commands/project/terminal_command.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/platform/keyboard_signals.hpp"
 #include "kovane/platform/os.hpp"
 #include "kovane/platform/program_path.hpp"

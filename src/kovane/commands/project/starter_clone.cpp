@@ -3,6 +3,7 @@
 #include <system_error>
 #include <vector>
 
+#include "kovane/context/context.hpp"
 #include "kovane/git/git_client.hpp"
 #include "kovane/http/http_client.hpp"
 #include "kovane/terminal/console.hpp"

@@ -4,6 +4,7 @@
 
 #include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/repo/records.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/console.hpp"

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "kovane/context/context.hpp"
 #include "kovane/prompt/prompts.hpp"
 #include "kovane/store/distro.hpp"
 #include "kovane/store/running_sandbox.hpp"

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "kovane/context/context.hpp"
 #include "kovane/json/record.hpp"
 #include "kovane/store/store.hpp"
 #include "kovane/terminal/output_mode.hpp"

@@ -1,5 +1,6 @@
 #include "kovane/commands/sandbox/stop.hpp"
 
+#include "kovane/context/context.hpp"
 #include "kovane/store/running_sandbox.hpp"
 #include "kovane/store/store.hpp"
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "kovane/context/context.hpp"
 #include "kovane/platform/os.hpp"
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/store/distro_name.hpp"

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kovane/command/command.hpp"
-#include "kovane/context/context.hpp"
+#include "kovane/context/context_fwd.hpp"
 #include "kovane/http/http_client.hpp"
 
 namespace kovane::commands::snapshot {

@@ -6,6 +6,7 @@
 #include "kovane/commands/snapshot/before_date.hpp"
 #include "kovane/commands/snapshot/records.hpp"
 #include "kovane/commands/snapshot/snapshot_choice.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"

@@ -2,6 +2,7 @@
 
 #include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/snapshot/records.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/output_mode.hpp"

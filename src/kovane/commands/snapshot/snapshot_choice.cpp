@@ -2,6 +2,7 @@
 
 #include "kovane/commands/snapshot/list.hpp"
 #include "kovane/commands/snapshot/records.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/prompt/prompts.hpp"
 #include "kovane/terminal/console.hpp"

@@ -1,6 +1,7 @@
 #include "kovane/commands/system/info.hpp"
 
 #include "kovane/command/auth_flag.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/output_mode.hpp"

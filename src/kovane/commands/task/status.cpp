@@ -2,6 +2,7 @@
 
 #include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/task/task_id.hpp"
+#include "kovane/context/context.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/remote/task.hpp"
