@@ -1,7 +1,5 @@
 #include "kovane/prompt/prompts.hpp"
 
-#include "kovane/context/context.hpp"
-
 #include <gtest/gtest.h>
 
 #include "support/expect_exit.hpp"

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "kovane/context/context.hpp"
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/prompt/prompts.hpp"
 #include "kovane/terminal/console.hpp"
