@@ -29,6 +29,7 @@ struct NullHandler {
   void number_integer(std::int64_t) {}
   void number_unsigned(std::uint64_t) {}
   void number_float(double, std::string_view) {}
+  void number_beyond_range(std::string_view) {}
   void string(std::string&) {}
   void key(std::string_view) {}
   void start_object() {}

@@ -17,6 +17,8 @@
 //
 // The handler offers: null(), boolean(bool), number_integer(std::int64_t),
 // number_unsigned(std::uint64_t), number_float(double, std::string_view text),
+// number_beyond_range(std::string_view text) (an integer beyond 64 bits, or a
+// number whose magnitude is beyond a double's range, too large or too small),
 // string(std::string&) (the value may be moved from), key(std::string_view),
 // start_object(), end_object(), start_array(), end_array().
 
@@ -390,24 +392,33 @@ class JsonParser {
     const char* first = number.data();
     const char* last = first + number.size();
     if (!isFloat) {
+      // The grammar is checked: the only failure left is a value beyond 64 bits.
       if (negative) {
         std::int64_t value = 0;
         if (std::from_chars(first, last, value).ec == std::errc{}) {
           handler_.number_integer(value);
-          return true;
+        } else {
+          handler_.number_beyond_range(number);
         }
       } else {
         std::uint64_t value = 0;
         if (std::from_chars(first, last, value).ec == std::errc{}) {
           handler_.number_unsigned(value);
-          return true;
+        } else {
+          handler_.number_beyond_range(number);
         }
       }
+      return true;
     }
     double value = 0;
     auto result = std::from_chars(first, last, value);
-    if (result.ec != std::errc{} && result.ec != std::errc::result_out_of_range) return numberError();
-    handler_.number_float(value, number);
+    if (result.ec == std::errc::result_out_of_range) {
+      handler_.number_beyond_range(number);
+    } else if (result.ec != std::errc{}) {
+      return numberError();
+    } else {
+      handler_.number_float(value, number);
+    }
     return true;
   }
 

@@ -1,6 +1,9 @@
 #include "kovane/json/json_reader.hpp"
 
+#include <charconv>
+
 #include "kovane/json/json_parser.hpp"
+#include "kovane/json/raw_number.hpp"
 
 namespace kovane::json::detail {
 namespace {
@@ -65,6 +68,19 @@ class Decoder {
     if (target.skip) return;
     if (target.capture) return assign(target, nlohmann::json(value));
     if (!target.slot.ops->onFloat || !target.slot.ops->onFloat(target.slot.target, value)) {
+      mismatch(target, "number " + std::string(text));
+    }
+  }
+
+  void number_beyond_range(std::string_view text) {
+    Target target = next();
+    if (target.skip) return;
+    if (target.capture) return assign(target, RawNumber(text));
+    // A typed field takes what a double holds of a long integer; nothing beyond a double's range.
+    double value = 0;
+    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc{} || !target.slot.ops->onFloat ||
+        !target.slot.ops->onFloat(target.slot.target, value)) {
       mismatch(target, "number " + std::string(text));
     }
   }

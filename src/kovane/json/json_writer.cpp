@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kovane/json/byte_scan.hpp"
+#include "kovane/json/raw_number.hpp"
 #include "kovane/util/utf8.hpp"
 
 namespace kovane::json {
@@ -163,6 +164,11 @@ void JsonWriter::floating(double value) {
   out_ += text;
 }
 
+void JsonWriter::rawNumber(std::string_view text) {
+  beforeValue();
+  out_ += text;
+}
+
 void JsonWriter::string(std::string_view text) {
   beforeValue();
   appendJsonString(out_, text);
@@ -232,6 +238,13 @@ void writeNlohmann(JsonWriter& writer, const nlohmann::json& value) {
       writer.beginArray();
       for (const auto& element : value) writeNlohmann(writer, element);
       writer.endArray();
+      break;
+    case nlohmann::json::value_t::binary:
+      if (auto number = rawNumberText(value)) {
+        writer.rawNumber(*number);
+      } else {
+        writer.null();
+      }
       break;
     default:
       writer.null();

@@ -42,6 +42,8 @@ class JsonWriter {
   void unsignedInteger(std::uint64_t value);
   // Non-finite numbers cannot be written: they set error() and write null.
   void floating(double value);
+  // A number as the text it was read from (json/raw_number.hpp), written unchanged.
+  void rawNumber(std::string_view text);
   void string(std::string_view text);
 
   void beginObject();

@@ -1,6 +1,8 @@
 // Decoding and printing of records, as every answer of the system goes through them.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "kovane/json/json_reader.hpp"
 #include "kovane/json/json_writer.hpp"
 #include "kovane/remote/task.hpp"
@@ -187,6 +189,43 @@ TEST(DecodeJson, ReadsNumbersIntoTheirFieldsTypes) {
   EXPECT_EQ(numbers.big, UINT64_MAX);
   EXPECT_EQ(numbers.real, -1500.0);
   EXPECT_EQ(numbers.any, nlohmann::json::parse("[0,2.5]"));
+}
+
+TEST(DecodeJson, NumbersBeyondADoubleOr64BitsAreKeptAsTextWholeAndRefusedByTypedFields) {
+  struct Case {
+    const char* number;
+    // What a double field gets; nullopt: refused.
+    std::optional<double> real;
+  };
+  const Case cases[] = {
+      {"1e400", std::nullopt},
+      {"-1.8e308", std::nullopt},
+      {"2E+309", std::nullopt},
+      {"1e-400", std::nullopt},
+      {"18446744073709551616", 18446744073709551616.0},
+      {"-9223372036854775809", -9223372036854775809.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    nlohmann::json kept;
+    ASSERT_EQ(json::DecodeJson(std::string("[") + c.number + ",{\"n\":" + c.number + "}]", kept), "");
+    EXPECT_EQ(json::EncodeCompact(kept), std::string("[") + c.number + ",{\"n\":" + c.number + "}]");
+
+    struct Typed {
+      double real{};
+      std::int64_t whole{};
+      KOVANE_FIELDS(Typed, real, whole)
+    } typed;
+    std::string error = json::DecodeJson(std::string(R"({"real":)") + c.number + "}", typed);
+    if (c.real) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(typed.real, *c.real);
+    } else {
+      EXPECT_EQ(error, std::string("cannot decode number ") + c.number + " into real of type number");
+    }
+    EXPECT_EQ(json::DecodeJson(std::string(R"({"whole":)") + c.number + "}", typed),
+              std::string("cannot decode number ") + c.number + " into whole of type int64");
+  }
 }
 
 TEST(DecodeJson, RefusesNestingBeyondTenThousandLevels) {
