@@ -36,6 +36,33 @@ TEST_F(ServerText, MessagesFromTheServerAreShownWithEscapes) {
   EXPECT_NE(restore.err.find("Restoring snapshot..." + shown + "\n"), std::string::npos) << restore.err;
 }
 
+TEST_F(ServerText, TheVersionsOfAnUpgradeAreShownWithEscapesOnTheirOwnLine) {
+  addDump("existing");
+  // A line end inside a version would start a line that looks like the tool's own.
+  const std::string version = hostile + "\nDone";
+  const std::string versionShown = shown + "\\x0aDone";
+  struct Case {
+    std::string initial;
+    std::string upgraded;
+    std::string line;
+  };
+  const Case cases[] = {
+      {version, version, "You already have the latest version '" + versionShown + "'\n"},
+      {version, "2" + version,
+       "Upgraded from version '" + versionShown + "' to '2" + versionShown + "' in <t>\n"},
+  };
+  for (const Case& c : cases) {
+    server.onTask(
+        "POST", "/system/upgrade",
+        {TaskStep::finished(
+            nlohmann::json({{"initialVersion", c.initial}, {"upgradedVersion", c.upgraded}}).dump())});
+    RunResult result = runner.run({"dump", "upgrade", "-d", "existing"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(withoutDurations(result.err).starts_with(c.line)) << result.err;
+    EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
+  }
+}
+
 TEST_F(ServerText, ASnapshotNameIsListedWithEscapesAndSentAsItWas) {
   installSnapshotRoutes(server, {fakeSnapshot(hostile, "2019-03-01T10:00:00Z")});
   auto session = onTerminal({"snapshot", "restore"});

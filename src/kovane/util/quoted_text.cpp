@@ -24,6 +24,29 @@ std::size_t sequenceLength(std::string_view text, std::size_t position, char32_t
 
 bool isControl(char32_t codePoint) { return codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0); }
 
+std::string escapeControlsKeeping(std::string_view text, bool keepLineEnds) {
+  std::string result;
+  result.reserve(text.size());
+  std::size_t position = 0;
+  while (position < text.size()) {
+    char32_t codePoint = 0;
+    std::size_t length = sequenceLength(text, position, codePoint);
+    if (length == 0) {
+      result += fmt::format("\\x{:02x}", static_cast<unsigned char>(text[position]));
+      ++position;
+      continue;
+    }
+    if (isControl(codePoint) && codePoint != '\t' && (codePoint != '\n' || !keepLineEnds)) {
+      auto code = static_cast<unsigned>(codePoint);
+      result += code < 0x80 ? fmt::format("\\x{:02x}", code) : fmt::format("\\u{:04x}", code);
+    } else {
+      result.append(text.substr(position, length));
+    }
+    position += length;
+  }
+  return result;
+}
+
 }  // namespace
 
 std::string quotedText(std::string_view text) {
@@ -81,27 +104,8 @@ std::string quotedText(std::string_view text) {
   return result + "\"";
 }
 
-std::string escapeControls(std::string_view text) {
-  std::string result;
-  result.reserve(text.size());
-  std::size_t position = 0;
-  while (position < text.size()) {
-    char32_t codePoint = 0;
-    std::size_t length = sequenceLength(text, position, codePoint);
-    if (length == 0) {
-      result += fmt::format("\\x{:02x}", static_cast<unsigned char>(text[position]));
-      ++position;
-      continue;
-    }
-    if (isControl(codePoint) && codePoint != '\t' && codePoint != '\n') {
-      auto code = static_cast<unsigned>(codePoint);
-      result += code < 0x80 ? fmt::format("\\x{:02x}", code) : fmt::format("\\u{:04x}", code);
-    } else {
-      result.append(text.substr(position, length));
-    }
-    position += length;
-  }
-  return result;
-}
+std::string escapeControls(std::string_view text) { return escapeControlsKeeping(text, true); }
+
+std::string escapeControlsInLine(std::string_view text) { return escapeControlsKeeping(text, false); }
 
 }  // namespace kovane::util

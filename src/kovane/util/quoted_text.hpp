@@ -17,4 +17,9 @@ std::string quotedText(std::string_view text);
 // cursor, recolour or retitle the user's terminal. Everything else is kept.
 std::string escapeControls(std::string_view text);
 
+// escapeControls for a text shown within one line of the tool's own: a line
+// feed is escaped too (\x0a), so that the text cannot start a line that looks
+// like one of the tool's.
+std::string escapeControlsInLine(std::string_view text);
+
 }  // namespace kovane::util

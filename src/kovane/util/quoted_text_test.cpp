@@ -26,5 +26,9 @@ TEST(EscapeControls, ControlCharactersAndBrokenBytesAreEscapedTheRestKept) {
   for (const Case& c : cases) EXPECT_EQ(escapeControls(c.text), c.shown) << c.shown;
 }
 
+TEST(EscapeControls, WithinALineTheLineFeedIsEscapedToo) {
+  EXPECT_EQ(escapeControlsInLine("1.0\nUpgraded\tto \x1b[2J\xff"), "1.0\\x0aUpgraded\tto \\x1b[2J\\xff");
+}
+
 }  // namespace
 }  // namespace kovane::util

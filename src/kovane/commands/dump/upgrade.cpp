@@ -8,6 +8,7 @@
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/task.hpp"
 #include "kovane/remote/task_outcome.hpp"
+#include "kovane/util/quoted_text.hpp"
 
 namespace kovane::commands::dump {
 
@@ -35,11 +36,12 @@ void runUpgrade(context::Context& context, const UpgradeOptions& options) {
   remote::PrintTaskOutcome(
       context, status, "Failed to upgrade dump: ",
       [&result](const std::string& elapsed) {
+        std::string initial = util::escapeControlsInLine(result.initialVersion);
         if (result.initialVersion == result.upgradedVersion) {
-          return "You already have the latest version '" + result.initialVersion + "'\n";
+          return "You already have the latest version '" + initial + "'\n";
         }
-        return "Upgraded from version '" + result.initialVersion + "' to '" + result.upgradedVersion +
-               "' in " + elapsed + "\n";
+        return "Upgraded from version '" + initial + "' to '" +
+               util::escapeControlsInLine(result.upgradedVersion) + "' in " + elapsed + "\n";
       },
       result);
 }
