@@ -1,5 +1,7 @@
 // Commands run with KOVANE_CLI_OUTPUT=json, as programs read them: standard
 // output carries the result alone, as one compact JSON document.
+#include <re2/re2.h>
+
 #include "dump_fixture.hpp"
 #include "fakes/management_routes_app.hpp"
 #include "fakes/management_routes_cms.hpp"
@@ -137,6 +139,34 @@ TEST_F(JsonOutput, AFailurePrintsNothingOnStandardOutputAndItsLineOnStandardErro
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, c.err);
   }
+}
+
+TEST_F(JsonOutput, AUsageErrorIsReportedWholeOnStandardErrorWithItsStatus) {
+  const std::vector<std::vector<std::string>> commandLines = {
+      {"repo", "list", "--bogus"},
+      {"repo", "list", "--auth"},
+      {"dump", "create", "--no-wait=maybe"},
+      {"snapshot", "--bogus"},
+      {"--bogus"},
+  };
+  for (const std::vector<std::string>& args : commandLines) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    RunResult forPeople = runner.run(args);
+    ASSERT_EQ(forPeople.status, 1);
+    ASSERT_TRUE(forPeople.out.starts_with("Incorrect Usage")) << forPeople.out;
+
+    RunResult result = forPrograms(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    // The report, then the log line people see after it (its time taken out).
+    static const RE2 logTime(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d )");
+    std::string expected = forPeople.out + forPeople.err;
+    std::string got = result.err;
+    RE2::Replace(&expected, logTime, "<time> ");
+    RE2::Replace(&got, logTime, "<time> ");
+    EXPECT_EQ(got, expected);
+  }
+  EXPECT_EQ(server.requests().size(), 0u);
 }
 
 TEST_F(JsonOutput, QuestionsAreAskedOnStandardErrorSoThatStandardOutputHoldsTheResultAlone) {

@@ -7,6 +7,7 @@
 #include "kovane/cli/usage_error.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/platform/process_exit.hpp"
+#include "kovane/terminal/output_mode.hpp"
 
 namespace kovane::cli {
 namespace {
@@ -53,7 +54,7 @@ class Level {
       return 0;
     }
     if (!parse.ok()) {
-      context_.out("Incorrect Usage. " + parse.error + "\n\n" + layout());
+      reportUsageError("Incorrect Usage. " + parse.error + "\n\n" + layout());
       throw UsageError(parse.error);
     }
     if (parse.enabled(helpFlag())) return showLayout();
@@ -83,6 +84,16 @@ class Level {
     return 0;
   }
 
+  // On standard output as people expect it; for programs, which read only a
+  // JSON result there, on standard error.
+  void reportUsageError(const std::string& report) const {
+    if (terminal::JsonOutput(context_.environment)) {
+      context_.err(report);
+    } else {
+      context_.out(report);
+    }
+  }
+
   std::string nameOf(const command::Command& command) const { return fullName_ + " " + command.name; }
 
   int runCommand(const command::Command& command, const Words& words, bool completing) {
@@ -91,7 +102,7 @@ class Level {
     FlagParse parse = parseFlags(withHelpFlag(command.flags), rearrangeLeafWords(words));
     if (completing) return 0;
     if (!parse.ok()) {
-      context_.out("Incorrect Usage: " + parse.error + "\n\n" + commandLayout(command, nameOf(command)));
+      reportUsageError("Incorrect Usage: " + parse.error + "\n\n" + commandLayout(command, nameOf(command)));
       throw UsageError(parse.error);
     }
     if (parse.enabled(helpFlag())) {
