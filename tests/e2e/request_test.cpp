@@ -33,6 +33,45 @@ TEST_F(BadAnswer, EachAnswerToTheStartingRequestGivesItsMessageAndStatusOne) {
   }
 }
 
+TEST_F(BadAnswer, ARedirectedWriteStaysAWriteAndKeepsItsCredentialsOnlyOnTheSameServer) {
+  std::string id = server.onTask("POST", "/moved/system/dump", {TaskStep::finished("")});
+  // What a write turned into a read would get, and report as its result.
+  server.on("GET", "/moved/system/dump", Reply::json({{"taskId", "the-read"}}));
+  ManagementServer elsewhere;
+  elsewhere.on("POST", "/system/dump", Reply::json({{"taskId", id}}));
+  struct Case {
+    std::string location;
+    const ManagementServer& target;
+    std::string path;
+    std::optional<std::pair<std::string, std::string>> credentials;
+  };
+  const Case cases[] = {
+      {"/moved/system/dump", server, "/moved/system/dump", std::make_pair("admin", "secret")},
+      {elsewhere.url() + "/system/dump", elsewhere, "/system/dump", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    for (int status : {301, 302, 303, 307, 308}) {
+      SCOPED_TRACE(c.location + " " + std::to_string(status));
+      Reply redirect = Reply::raw(status, "");
+      redirect.headers = {{"Location", c.location}};
+      server.on("POST", "/system/dump", redirect);
+      server.clearRequests();
+      elsewhere.clearRequests();
+      RunResult result = runner.run({"dump", "create", "-d", "n"});
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_TRUE(withoutDurations(result.err).starts_with("Dumped 0 repositories in <t>:\n")) << result.err;
+      std::vector<RecordedRequest> sent = server.requestsTo("/system/dump");
+      std::vector<RecordedRequest> redirected = c.target.requestsTo(c.path);
+      ASSERT_EQ(sent.size(), 1u);
+      ASSERT_EQ(redirected.size(), 1u);
+      EXPECT_EQ(redirected[0].method, "POST");
+      EXPECT_EQ(redirected[0].body, sent[0].body);
+      EXPECT_EQ(redirected[0].header("Content-Type"), "application/json");
+      EXPECT_EQ(redirected[0].basicAuth(), c.credentials);
+    }
+  }
+}
+
 TEST_F(BadAnswer, WrongCredentialsGiveTheServersRefusal) {
   server.onTask("POST", "/system/dump", {TaskStep::finished("")});
   runner.setEnv("KOVANE_CLI_REMOTE_PASS", "wrong");

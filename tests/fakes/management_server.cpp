@@ -173,6 +173,7 @@ ManagementServer::ManagementServer(int port) : state_(std::make_shared<State>())
     RecordedRequest request;
     request.method = in.method;
     request.path = in.path;
+    request.target = in.target;
     for (const auto& [name, value] : in.params) request.query.emplace(name, value);
     for (const auto& [name, value] : in.headers) request.headers.emplace_back(lower(name), value);
     request.body = in.body;
@@ -181,6 +182,7 @@ ManagementServer::ManagementServer(int port) : state_(std::make_shared<State>())
     Reply reply = state->answer(request);
     if (reply.delay.count() > 0) std::this_thread::sleep_for(reply.delay);
     out.status = reply.status;
+    for (const auto& [name, value] : reply.headers) out.set_header(name, value);
     if (reply.dropAfter) {
       auto body = std::make_shared<std::string>(reply.body);
       std::size_t keep = std::min(*reply.dropAfter, body->size());
@@ -193,7 +195,8 @@ ManagementServer::ManagementServer(int port) : state_(std::make_shared<State>())
       out.set_content(reply.body, reply.contentType);
     }
   };
-  for (const char* pattern : {R"(.*)"}) {
+  // Any path, also one whose decoded form holds a line end, which "." does not match.
+  for (const char* pattern : {R"([\s\S]*)"}) {
     state_->server.Get(pattern, handle);
     state_->server.Post(pattern, handle);
     state_->server.Put(pattern, handle);
@@ -230,12 +233,12 @@ void ManagementServer::on(const std::string& method, const std::string& path, Re
   on(method, path, [reply](const RecordedRequest&) { return reply; });
 }
 
-std::string ManagementServer::addTask(std::vector<TaskStep> steps) {
+std::string ManagementServer::addTask(std::vector<TaskStep> steps, std::optional<std::string> id) {
   if (steps.empty()) throw std::invalid_argument("a task needs at least one step");
   std::lock_guard lock(state_->mutex);
-  std::string id = "task-" + std::to_string(++state_->taskCounter);
-  state_->tasks[id] = State::Task{std::move(steps), 0};
-  return id;
+  std::string name = id ? std::move(*id) : "task-" + std::to_string(++state_->taskCounter);
+  state_->tasks[name] = State::Task{std::move(steps), 0};
+  return name;
 }
 
 std::string ManagementServer::onTask(const std::string& method, const std::string& path,

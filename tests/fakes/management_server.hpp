@@ -29,8 +29,10 @@ struct FormPart {
 // A request as the server received it.
 struct RecordedRequest {
   std::string method;
-  // The path without the query, e.g. "/system/dump".
+  // The path without the query, e.g. "/system/dump", escapes decoded.
   std::string path;
+  // The request target as it was sent, escapes and query included.
+  std::string target;
   // Decoded query parameters.
   std::multimap<std::string, std::string> query;
   // Header names in lower case, sorted by name.
@@ -56,6 +58,8 @@ struct Reply {
   // Announces the whole body but sends only its first `dropAfter` bytes, then
   // closes the connection.
   std::optional<std::size_t> dropAfter;
+  // Further headers, such as a redirect's Location.
+  std::vector<std::pair<std::string, std::string>> headers{};
 
   // A JSON body written compactly.
   static Reply json(const nlohmann::json& body, int status = 200);
@@ -111,8 +115,8 @@ class ManagementServer {
   // GET /task/<id> answers the steps in order, repeating the last one.
   // Returns the task identifier.
   std::string onTask(const std::string& method, const std::string& path, std::vector<TaskStep> steps);
-  // A task that exists without a starting route.
-  std::string addTask(std::vector<TaskStep> steps);
+  // A task that exists without a starting route, named `id` when one is given.
+  std::string addTask(std::vector<TaskStep> steps, std::optional<std::string> id = std::nullopt);
 
   // Every request received, in order (also refused and unrouted ones).
   std::vector<RecordedRequest> requests() const;

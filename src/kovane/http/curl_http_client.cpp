@@ -14,6 +14,11 @@ const std::string userAgent = std::string("kovane-cli/") + config::version;
 // Larger than libcurl's 16 KB default, so that a body of megabytes arrives in
 // fewer receive calls and callbacks.
 constexpr long receiveBufferSize = 256 * 1024;
+// A POST answered with 301, 302 or 303 is sent on with its method and body
+// rather than turned into a GET, whose answer would be taken for the write's.
+// libcurl itself keeps the Authorization header only for the same scheme, host
+// and port.
+constexpr long redirectedWritesStayWrites = CURL_REDIR_POST_ALL;
 
 std::string base64(std::string_view data) {
   static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -102,7 +107,8 @@ class CurlTransfer : public HttpBody {
     bool ok = set(CURLOPT_ERRORBUFFER, errorBuffer_) && set(CURLOPT_URL, request.url.c_str()) &&
               set(CURLOPT_NOSIGNAL, 1L) && set(CURLOPT_PROTOCOLS_STR, "http,https") &&
               set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https") && set(CURLOPT_FOLLOWLOCATION, 1L) &&
-              set(CURLOPT_MAXREDIRS, 10L) && set(CURLOPT_BUFFERSIZE, receiveBufferSize) &&
+              set(CURLOPT_MAXREDIRS, 10L) && set(CURLOPT_POSTREDIR, redirectedWritesStayWrites) &&
+              set(CURLOPT_BUFFERSIZE, receiveBufferSize) &&
               set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimit.count())) &&
               set(CURLOPT_USERAGENT, userAgent.c_str()) && set(CURLOPT_PATH_AS_IS, 1L) &&
               set(CURLOPT_SSL_VERIFYPEER, 1L) && set(CURLOPT_SSL_VERIFYHOST, 2L) &&
