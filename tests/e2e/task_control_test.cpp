@@ -117,6 +117,113 @@ TEST_F(TaskControl, AnUnknownOrMissingIdEndsWithStatusOne) {
   }
 }
 
+TEST_F(TaskControl, AnIdIsSentAsOnePathSegmentAndNamesExactlyThatTask) {
+  // What a sloppy encoding would reach instead: the id cut at "#" or "?", the
+  // unescaped "%41", another path.
+  for (const char* decoy : {"x", "A"}) server.addTask({TaskStep::running(1, 2, "the wrong task")}, decoy);
+  server.on("GET", "/repo/list", Reply::json({{"repositories", nlohmann::json::array()}}));
+  struct Case {
+    std::string id;
+    std::string target;
+  };
+  const Case cases[] = {
+      {"x#frag", "/task/x%23frag"},
+      {"x?y=1", "/task/x%3Fy%3D1"},
+      {"../repo/list", "/task/..%2Frepo%2Flist"},
+      {"a/b", "/task/a%2Fb"},
+      {"%41", "/task/%2541"},
+      {"a b+c", "/task/a%20b%2Bc"},
+      {"\xc3\xa9t\xc3\xa9", "/task/%C3%A9t%C3%A9"},
+      {"Az09-._~", "/task/Az09-._~"},
+  };
+  runner.setEnv("KOVANE_CLI_OUTPUT", "json");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    server.addTask({TaskStep::finished(R"({"asked":"right"})")}, c.id);
+    server.clearRequests();
+    RunResult status = runner.run({"task", "status", c.id});
+    EXPECT_EQ(status.status, 0) << status.err;
+    EXPECT_EQ(nlohmann::json::parse(status.out).value("Id", ""), c.id) << status.out;
+    RunResult waited = runner.run({"task", "wait", c.id});
+    EXPECT_EQ(waited.status, 0) << waited.err;
+    EXPECT_EQ(waited.out, "{\"asked\":\"right\"}\n");
+    std::vector<RecordedRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const RecordedRequest& request : requests) EXPECT_EQ(request.target, c.target);
+  }
+}
+
+TEST_F(TaskControl, AnIdThatWouldNameAStepInThePathIsRefusedUnsent) {
+  for (const char* id : {".", ".."}) {
+    for (const char* leaf : {"status", "wait"}) {
+      RunResult result = runner.run({"task", leaf, id});
+      EXPECT_EQ(result.status, 1) << leaf << " " << id;
+      EXPECT_EQ(result.err, "Not a usable task id: \"" + std::string(id) + "\"\n");
+      EXPECT_EQ(result.out, "");
+    }
+  }
+  EXPECT_EQ(server.requests().size(), 0u);
+}
+
+TEST_F(TaskControl, AStartAnswerWithoutAUsableIdEndsWithStatusOne) {
+  struct Case {
+    nlohmann::json answer;
+    std::string err;
+  };
+  const Case cases[] = {
+      {nlohmann::json::object(), "The server gave no task id\n"},
+      {{{"taskId", ""}}, "The server gave no task id\n"},
+      {{{"taskId", ".."}}, "The server gave an unusable task id: \"..\"\n"},
+      // A script reads the id as one line of plain text.
+      {{{"taskId", "a\nb"}}, "The server gave an unusable task id: \"a\\nb\"\n"},
+      {{{"taskId", "t\x1b]0;owned\x07"}}, "The server gave an unusable task id: \"t\\x1b]0;owned\\a\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer.dump());
+    server.on("POST", "/system/dump", Reply::json(c.answer));
+    for (const char* output : {"", "json"}) {
+      runner.setEnv("KOVANE_CLI_OUTPUT", output);
+      RunResult result = runner.run({"dump", "create", "-d", "n", "--no-wait"});
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, c.err);
+    }
+  }
+  // Followed, an id without control characters is only encoded; one that cannot be sent is refused.
+  runner.setEnv("KOVANE_CLI_OUTPUT", std::nullopt);
+  server.on("POST", "/system/dump", Reply::json(nlohmann::json::object()));
+  EXPECT_EQ(runner.run({"dump", "create", "-d", "n"}).err, "The server gave no task id\n");
+  server.on("POST", "/system/dump", Reply::json({{"taskId", "a\nb"}}));
+  server.addTask({TaskStep::finished("")}, "a\nb");
+  RunResult followed = runner.run({"dump", "create", "-d", "n"});
+  EXPECT_EQ(followed.status, 0) << followed.err;
+  EXPECT_EQ(server.requests().back().target, "/task/a%0Ab");
+}
+
+TEST_F(TaskControl, AResultKeepsNumbersBeyondTheRangeOfADoubleOrOf64BitsAsTheServerWroteThem) {
+  const std::vector<std::string> numbers = {
+      "1e400", "-1.8e308", "2E+309", "1e-400", "123456789012345678901234567890", "-98765432109876543210",
+  };
+  std::string compact = "{\"list\":[";
+  std::string indented = "{\n    \"list\": [\n";
+  for (const std::string& number : numbers) {
+    compact += number + ",";
+    indented += "        " + number + ",\n";
+  }
+  compact += "{\"m\":" + numbers.front() + "}],\"n\":" + numbers.back() + "}";
+  indented += "        {\n            \"m\": " + numbers.front() +
+              "\n        }\n    ],\n    \"n\": " + numbers.back() + "\n}\n\n";
+  std::string id = server.addTask({TaskStep::finished(compact)});
+
+  RunResult forPeople = runner.run({"task", "wait", id});
+  EXPECT_EQ(forPeople.status, 0);
+  EXPECT_EQ(withoutDurations(forPeople.err), "Finished in <t>:\n" + indented);
+  runner.setEnv("KOVANE_CLI_OUTPUT", "json");
+  RunResult forPrograms = runner.run({"task", "wait", id});
+  EXPECT_EQ(forPrograms.status, 0) << forPrograms.err;
+  EXPECT_EQ(forPrograms.out, compact + "\n");
+}
+
 TEST_F(TaskControl, TheTaskTimeoutSetsTheLimitOnWaitingZeroForNone) {
   runner.setEnv("KOVANE_CLI_TASK_TIMEOUT", "0");
   std::string id = server.onTask("POST", "/system/dump",
@@ -140,10 +247,16 @@ TEST_F(TaskControl, AnUnusableTaskTimeoutEndsTheCommandBeforeTheTaskStarts) {
   server.onTask("POST", "/system/dump", {TaskStep::finished("")});
   for (const char* value : {"abc", "-5", "1.5", " 3", "99999999999"}) {
     runner.setEnv("KOVANE_CLI_TASK_TIMEOUT", value);
-    RunResult result = runner.run({"dump", "create", "-d", "n"});
-    EXPECT_EQ(result.status, 1) << value;
-    EXPECT_EQ(result.err, "KOVANE_CLI_TASK_TIMEOUT must be a whole number of seconds (0: no limit), not '" +
-                              std::string(value) + "'\n");
+    // Also when the task is not followed now: the `task wait` that follows it would refuse the value.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"dump", "create", "-d", "n"},
+          std::vector<std::string>{"dump", "create", "-d", "n", "--no-wait"}}) {
+      RunResult result = runner.run(args);
+      EXPECT_EQ(result.status, 1) << value;
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, "KOVANE_CLI_TASK_TIMEOUT must be a whole number of seconds (0: no limit), not '" +
+                                std::string(value) + "'\n");
+    }
   }
   EXPECT_EQ(server.requests().size(), 0u);
   runner.setEnv("KOVANE_CLI_TASK_TIMEOUT", "");

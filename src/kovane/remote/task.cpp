@@ -4,14 +4,21 @@
 #include <thread>
 
 #include "kovane/context/context.hpp"
+#include "kovane/platform/process_exit.hpp"
 #include "kovane/remote/request.hpp"
+#include "kovane/remote/task_id.hpp"
 #include "kovane/remote/task_timeout.hpp"
 #include "kovane/terminal/console.hpp"
 #include "kovane/terminal/output_mode.hpp"
 #include "kovane/terminal/progress_bar.hpp"
+#include "kovane/util/quoted_text.hpp"
 
 namespace kovane::remote {
 namespace {
+
+[[noreturn]] void failOnUnusableTaskId(const std::string& taskId) {
+  throw platform::ProcessExit(1, "The server gave an unusable task id: " + util::quotedText(taskId) + "\n");
+}
 
 constexpr std::int64_t nanosPerSecond = 1000000000;
 
@@ -53,7 +60,7 @@ std::chrono::seconds TimeFromNow(context::Context& context, const json::Timestam
 
 TaskStatus fetchTaskStatus(context::Context& context, const std::string& taskId, const std::string& user,
                            const std::string& pass, const TaskTiming& timing) {
-  http::HttpRequest request = doCreateRequest(context, "GET", "/task/" + taskId, user, pass);
+  http::HttpRequest request = doCreateRequest(context, "GET", TaskStatusPath(taskId), user, pass);
   http::HttpResponse response = SendRequest(context, request, "", timing.statusLimit);
   TaskStatus status;
   ParseResponse(context, response, status);
@@ -112,12 +119,18 @@ std::string StartTask(context::Context& context, const http::HttpRequest& reques
   if (!result.ok()) terminal::Fatal(result.error.empty() ? "no answer" : result.error, "Request error");
   TaskResponse started;
   ParseResponse(context, *result.response, started);
+  if (started.TaskId.empty()) throw platform::ProcessExit(1, "The server gave no task id\n");
+  if (!IsUsableTaskId(started.TaskId)) failOnUnusableTaskId(started.TaskId);
   return started.TaskId;
 }
 
 void StartTaskWithoutWaiting(context::Context& context, const http::HttpRequest& request,
                              const TaskTiming& timing) {
+  // The limit the script's later `task wait` will keep is checked now, before the task is started.
+  withTaskTimeout(context, timing);
   TaskResponse started{StartTask(context, request, timing)};
+  // The script reuses the id it reads: it must be one line of plain text.
+  if (HasControlCharacters(started.TaskId)) failOnUnusableTaskId(started.TaskId);
   if (terminal::JsonOutput(context.environment)) {
     terminal::PrintResult(context.terminal, context.environment, started);
   } else {

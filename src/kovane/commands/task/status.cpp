@@ -6,6 +6,7 @@
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/remote/task.hpp"
+#include "kovane/remote/task_id.hpp"
 #include "kovane/terminal/output_mode.hpp"
 
 namespace kovane::commands::task {
@@ -18,7 +19,8 @@ StatusOptions parseStatusOptions(const command::ParsedCommand& parsed) {
 }
 
 void runStatus(context::Context& context, const StatusOptions& options) {
-  http::HttpRequest request = remote::CreateRequest(context, options.auth, "GET", "/task/" + options.id);
+  http::HttpRequest request =
+      remote::CreateRequest(context, options.auth, "GET", remote::TaskStatusPath(options.id));
   remote::TaskStatus status = remote::FetchRecord<remote::TaskStatus>(context, request, "");
   terminal::PrintResult(context.terminal, context.environment, status);
 }
