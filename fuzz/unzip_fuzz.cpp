@@ -110,10 +110,15 @@ void prepare(const fs::path& root, const fs::path& destination) {
   fs::create_symlink("../../../outside/kept", destination / "kept");
 }
 
-// `text` with `root` written ROOT, so that two roots' texts compare.
+// `text` with `root` written ROOT, so that two roots' texts compare, and the
+// free space a refusal names (which changes from one moment to the next) as N.
 std::string rooted(std::string text, const fs::path& root) {
   for (std::size_t at; (at = text.find(root.string())) != std::string::npos;)
     text.replace(at, root.string().size(), "ROOT");
+  const std::size_t free = text.rfind(" bytes free");
+  const std::size_t figure = text.rfind(" has ", free);
+  if (free != std::string::npos && figure != std::string::npos)
+    text.replace(figure + 5, free - figure - 5, "N");
   return text;
 }
 

@@ -34,9 +34,8 @@ const std::vector<HomeEntry>& fakeHomeEntries() {
   return entries;
 }
 
-ZipBuilder fakeDistribution(const std::string& os, const std::string& version) {
+ZipBuilder fakeDistribution(const std::string& os, const std::string& version, ZipBuilder builder) {
   const std::string top = "kovane-zolt-" + os + "-sdk-" + version + "/";
-  ZipBuilder builder;
   builder.folder(top)
       .file(top + "bin/server.sh", serverScript(), 0755)
       .file(top + "jdk/bin/java", "#!/bin/sh\necho 'openjdk version \"17\"'\n", 0755)

@@ -18,8 +18,9 @@
 
 namespace kovane::testing {
 
-// The archive's entries, for tests that add or change some before writing.
-ZipBuilder fakeDistribution(const std::string& os, const std::string& version);
+// The archive's entries, for tests that add or change some before writing,
+// after those of `before`.
+ZipBuilder fakeDistribution(const std::string& os, const std::string& version, ZipBuilder before = {});
 // The archive as bytes.
 std::string fakeDistributionArchive(const std::string& os, const std::string& version);
 // Any builder's archive as bytes.

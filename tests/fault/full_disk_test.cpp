@@ -52,7 +52,7 @@ TEST_F(FullDisk, ADataFileWriteFailsAndKeepsTheOldRecord) {
   EXPECT_EQ(result.out, "status 1\nrunning = \"old\"\nPID = 7\n.kovane\nfiller\n");
 }
 
-TEST_F(FullDisk, AnExtractionFailsNamingTheEntry) {
+TEST_F(FullDisk, AnExtractionThatCannotFitIsRefusedBeforeWriting) {
   std::filesystem::path archive = folder.path() / "distro.zip";
   std::string big(1 << 20, 'b');
   for (std::size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 23);
@@ -60,8 +60,13 @@ TEST_F(FullDisk, AnExtractionFailsNamingTheEntry) {
   RunResult result =
       onFullDisk("256k", "mkdir \"$DISK/out\"",
                  "\"$DRIVER\" unzip " + archive.string() + " \"$DISK/out\"; echo \"status $?\"");
-  std::string path = (disk / "out/top/big").string();
-  EXPECT_EQ(result.err, "Could not write file 'top/big write " + path + ": No space left on device\n");
+  // Refused before anything is written, with what the archive needs and what the disk has.
+  const std::string start =
+      "Could not unzip the archive: its entries take 1048576 bytes unpacked, but the file "
+      "system holding " +
+      (disk / "out").string() + " has ";
+  EXPECT_TRUE(result.err.starts_with(start)) << result.err;
+  EXPECT_TRUE(result.err.ends_with(" bytes free\n")) << result.err;
   EXPECT_EQ(result.out, "status 1\n");
 }
 

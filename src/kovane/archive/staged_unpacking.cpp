@@ -261,7 +261,9 @@ bool StagedUnpacking::moveInto(std::size_t index, const EntryRecord& expected, i
   mode_t stagedMode = 0;
   {
     std::lock_guard lock(mutex_);
-    if (index >= directory_.size() || !sameData(directory_[index], expected)) return false;
+    if (index >= directory_.size() || directory_[index].name != expected.name ||
+        !sameData(directory_[index], expected))
+      return false;
     auto it = staged_.find(directory_[index].headerOffset);
     if (it == staged_.end() || it->second.claimed || !sameData(it->second.record, expected)) return false;
     it->second.claimed = true;
@@ -279,6 +281,15 @@ bool StagedUnpacking::moveInto(std::size_t index, const EntryRecord& expected, i
 std::size_t StagedUnpacking::stagedCount() const {
   std::lock_guard lock(mutex_);
   return staged_.size();
+}
+
+std::uint64_t StagedUnpacking::stagedBytes() const {
+  std::lock_guard lock(mutex_);
+  std::uint64_t bytes = 0;
+  for (const auto& [offset, staged] : staged_) {
+    if (!staged.claimed) bytes += staged.record.size;
+  }
+  return bytes;
 }
 
 }  // namespace kovane::archive

@@ -29,7 +29,12 @@ namespace kovane::archive {
 // named after its offset, its CRC-32 and size checked. Nothing here decides
 // what an entry is, where it goes or with which mode: the extraction does that
 // from the central directory, and takes a staged file only for an entry whose
-// directory record matches the local header it came from (moveInto). Whatever
+// directory record matches the local header it came from (moveInto). That is
+// libzip's data for the entry only when this reads the directory libzip reads:
+// an archive whose end records leave libzip a choice, or whose directory
+// does not end where they begin, is read from the archive alone
+// (findCentralDirectory), and the names and data of each entry must agree
+// with libzip's view of it. Whatever
 // cannot be staged (an entry with a data descriptor, a method other than store
 // or deflate, corrupt data, any failure at all) is simply not staged, and the
 // extraction reads it from the archive as it would without staging.
@@ -52,15 +57,18 @@ class StagedUnpacking {
   void complete();
 
   // Moves the staged data of entry `index` (in the central directory's order)
-  // to `leaf` in the folder `folder` with `mode`, in place of any file there, when the entry was staged
-  // whole and both libzip's view of it (`expected`) and its directory record
-  // match the local header it was staged from. Each staged file is handed out
-  // once. False when the caller must unpack the entry itself; `leaf` may be
-  // gone then.
+  // to `leaf` in the folder `folder` with `mode`, in place of any file there,
+  // when the entry was staged whole, its directory record bears libzip's name
+  // for it (`expected.name`), and both libzip's view of its data (`expected`)
+  // and its directory record match the local header it was staged from. Each
+  // staged file is handed out once. False when the caller must unpack the
+  // entry itself; `leaf` may be gone then.
   bool moveInto(std::size_t index, const EntryRecord& expected, int folder, const char* leaf, mode_t mode);
 
   // How many entries are staged whole (for tests and measurements).
   std::size_t stagedCount() const;
+  // The bytes the staged files hold: space the extraction needs no more.
+  std::uint64_t stagedBytes() const;
 
  private:
   struct Job {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,6 +61,8 @@ struct FileJob {
   // What the data must decode to, when libzip tells it all: a staged copy is
   // taken only for data that matches it.
   std::optional<EntryRecord> expected;
+  // The size the directory declares: no more is ever written.
+  std::optional<std::uint64_t> declaredSize;
   // False when a later entry takes the same path: the data is still read, so a
   // corrupt entry fails as it would, but not written.
   bool keep = true;
@@ -167,6 +170,22 @@ class Extraction {
 
   const ZipArchive& mainArchive() const { return main_; }
 
+  // The sizes the directory declares for the entries, added up.
+  std::uint64_t declaredBytes() const {
+    const zip_int64_t count = zip_.getNumEntries(main_.get(), 0);
+    std::uint64_t total = 0;
+    for (zip_int64_t index = 0; index < count; ++index) {
+      zip_stat_t stat{};
+      if (zip_.statIndex(main_.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+          (stat.valid & ZIP_STAT_SIZE) == 0)
+        continue;
+      total = stat.size > std::numeric_limits<std::uint64_t>::max() - total
+                  ? std::numeric_limits<std::uint64_t>::max()
+                  : total + stat.size;
+    }
+    return total;
+  }
+
   // Lays out every entry in the archive's order: folders, links and empty
   // files. Stops at the first failure.
   std::optional<Failure> layOut(std::vector<std::string>& names) {
@@ -248,13 +267,18 @@ class Extraction {
     zip_stat_t stat{};
     zip_.statIndex(main_.get(), index, 0, &stat);
     occupy(files::joinComponents(*components), jobs_.size());
-    FileJob job{index, std::move(*components), mode.permissions & ~mask_,
-                (stat.valid & ZIP_STAT_COMP_SIZE) != 0 ? stat.comp_size : 0, std::nullopt};
+    FileJob job{index,
+                std::move(*components),
+                mode.permissions & ~mask_,
+                (stat.valid & ZIP_STAT_COMP_SIZE) != 0 ? stat.comp_size : 0,
+                std::nullopt,
+                std::nullopt};
     constexpr zip_uint64_t described =
         ZIP_STAT_CRC | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD;
     if ((stat.valid & described) == described) {
-      job.expected = EntryRecord{0, stat.crc, stat.comp_size, stat.size, stat.comp_method, 0};
+      job.expected = EntryRecord{0, stat.crc, stat.comp_size, stat.size, stat.comp_method, 0, name};
     }
+    if ((stat.valid & ZIP_STAT_SIZE) != 0) job.declaredSize = stat.size;
     jobs_.push_back(std::move(job));
     return std::nullopt;
   }
@@ -392,10 +416,15 @@ class Extraction {
     auto writeFailure = [&](std::string reason) {
       return Failure{job.index, fmt::format("Could not write file '{}", name), std::move(reason)};
     };
+    std::uint64_t produced = 0;
     for (;;) {
       std::int64_t count = reader.read(buffer.data(), buffer.size());
       if (count < 0) return writeFailure(reader.error());
       if (count == 0) break;
+      // An entry inflating past its size would be written until the disk is full.
+      produced += static_cast<std::uint64_t>(count);
+      if (job.declaredSize && produced > *job.declaredSize)
+        return writeFailure(fmt::format("it inflates to more than its declared {} bytes", *job.declaredSize));
       if (!fd) continue;
       std::span<const char> pending(buffer.data(), static_cast<std::size_t>(count));
       while (!pending.empty()) {
@@ -436,6 +465,26 @@ class Extraction {
   Failure failure_;
 };
 
+// Ends the process when the file system that will hold `destination` has less
+// room than `needed` bytes, of which `present` are there already (staged, to
+// be moved in): an archive that declares more than fits would otherwise fill
+// the disk before failing.
+void refuseWithoutRoom(const std::filesystem::path& destination, std::uint64_t needed,
+                       std::uint64_t present) {
+  std::filesystem::path folder = destination;
+  struct statvfs space {};
+  while (::statvfs(folder.c_str(), &space) != 0) {
+    if (errno != ENOENT || !folder.has_relative_path()) return;  // nothing to measure: the writes will tell
+    folder = folder.parent_path();
+  }
+  const std::uint64_t available = static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
+  if (available >= needed - std::min(needed, present)) return;
+  terminal::Fatal(
+      fmt::format("its entries take {} bytes unpacked, but the file system holding {} has {} bytes free",
+                  needed, folder.string(), available),
+      "Could not unzip the archive:");
+}
+
 }  // namespace
 
 std::vector<std::string> Unzip(const std::filesystem::path& archive, const std::filesystem::path& destination,
@@ -451,6 +500,7 @@ std::vector<std::string> Unzip(const std::filesystem::path& archive, const std::
   if (!extraction.mainArchive().isOpen()) {
     terminal::Fatal(extraction.mainArchive().error(), "Could not open zip file: ");
   }
+  refuseWithoutRoom(destination, extraction.declaredBytes(), staged != nullptr ? staged->stagedBytes() : 0);
   std::vector<std::string> names;
   std::optional<Failure> laidOut = extraction.layOut(names);
   std::optional<Failure> written = extraction.writeFiles(threads == 0 ? platform::availableCores() : threads,

@@ -21,6 +21,10 @@ namespace kovane::archive {
 // found in the destination) are refused. Set-ID and sticky bits are dropped and
 // the file-creation mask applies. Files are not synced one by one.
 //
+// No entry is written past the size the directory declares for it (it fails at
+// the first byte beyond), and when the declared sizes added up exceed the free
+// space of the destination's file system, nothing is written at all.
+//
 // With `staged`, complete, a file's data is moved from there when it was
 // staged whole and matches the entry; anything else is read from the archive.
 std::vector<std::string> Unzip(const std::filesystem::path& archive, const std::filesystem::path& destination,

@@ -99,21 +99,29 @@ LocalHeader readLocalHeader(std::span<const std::uint8_t> bytes, std::uint64_t o
 std::optional<DirectoryLocation> findCentralDirectory(std::span<const std::uint8_t> tail,
                                                       std::uint64_t tailOffset) {
   if (tail.size() < endSize) return std::nullopt;
-  // The last end record whose comment reaches exactly to the end of the archive.
-  std::size_t at = tail.size() - endSize;
-  for (;; --at) {
-    if (read32(tail, at) == endSignature && at + endSize + read16(tail, at + 20) == tail.size()) break;
-    if (at == 0) return std::nullopt;
+  // libzip weighs every end record it finds and may take any of them: with two,
+  // which directory it reads cannot be known from here.
+  std::optional<std::size_t> found;
+  for (std::size_t at = 0; at + 4 <= tail.size(); ++at) {
+    if (read32(tail, at) != endSignature) continue;
+    if (found) return std::nullopt;
+    found = at;
   }
+  if (!found || *found + endSize > tail.size()) return std::nullopt;
+  const std::size_t at = *found;
+  if (at + endSize + read16(tail, at + 20) != tail.size()) return std::nullopt;
   if (read16(tail, at + 4) != 0 || read16(tail, at + 6) != 0) return std::nullopt;
   DirectoryLocation location{read32(tail, at + 16), read32(tail, at + 12), read16(tail, at + 10)};
   if (read16(tail, at + 8) != location.entries) return std::nullopt;
-  const bool zip64 =
-      location.entries == 0xffff || location.size == 0xffffffff || location.offset == 0xffffffff;
-  if (!zip64) return location;
+  const bool hasLocator =
+      at >= zip64LocatorSize && read32(tail, at - zip64LocatorSize) == zip64LocatorSignature;
+  if (!hasLocator) {
+    const bool zip64 =
+        location.entries == 0xffff || location.size == 0xffffffff || location.offset == 0xffffffff;
+    if (zip64 || location.offset + location.size != tailOffset + at) return std::nullopt;
+    return location;
+  }
 
-  if (at < zip64LocatorSize || read32(tail, at - zip64LocatorSize) != zip64LocatorSignature)
-    return std::nullopt;
   const std::size_t locator = at - zip64LocatorSize;
   if (read32(tail, locator + 4) != 0 || read32(tail, locator + 16) > 1) return std::nullopt;
   const std::uint64_t recordOffset = read64(tail, locator + 8);
@@ -125,6 +133,7 @@ std::optional<DirectoryLocation> findCentralDirectory(std::span<const std::uint8
   if (read64(tail, record + 24) != location.entries) return std::nullopt;
   location.size = read64(tail, record + 40);
   location.offset = read64(tail, record + 48);
+  if (location.offset > recordOffset || recordOffset - location.offset != location.size) return std::nullopt;
   return location;
 }
 
@@ -151,9 +160,12 @@ std::optional<std::vector<EntryRecord>> readCentralEntries(std::span<const std::
     record.headerOffset = read32(directory, at + 42);
     if (!applyZip64Extra(directory.subspan(at + centralHeaderSize + nameLength, extraLength), record, true))
       return std::nullopt;
-    records.push_back(record);
+    record.name.assign(reinterpret_cast<const char*>(directory.data()) + at + centralHeaderSize, nameLength);
+    records.push_back(std::move(record));
     at += length;
   }
+  // Bytes left over are records of another directory, or no directory at all.
+  if (at != directory.size()) return std::nullopt;
   return records;
 }
 

@@ -18,6 +18,7 @@ struct EntryRecord {
   std::uint64_t size = 0;
   std::uint16_t method = 0;
   std::uint16_t flags = 0;
+  std::string name;  // as stored; read from the central directory only
 };
 
 inline constexpr std::uint16_t storedMethod = 0;
@@ -56,14 +57,19 @@ struct DirectoryLocation {
 inline constexpr std::size_t longestArchiveTail = 65535 + 22 + 20 + 56;
 
 // Finds the central directory from the archive's last bytes (`tail`, which
-// ends the archive and starts at `tailOffset`), ZIP64 records included;
-// nullopt when there is no end record, or the archive spans several disks.
+// ends the archive and starts at `tailOffset`), ZIP64 records included, when
+// libzip cannot but find the same one: nullopt unless `tail` holds exactly one
+// end record signature, whose comment reaches the archive's end, and the
+// directory ends where the end records begin. Like libzip, the ZIP64 records
+// are followed whenever their locator stands before the end record. nullopt
+// too for an archive spanning several disks. The tail must cover what libzip
+// searches: longestArchiveTail bytes, or the whole archive.
 std::optional<DirectoryLocation> findCentralDirectory(std::span<const std::uint8_t> tail,
                                                       std::uint64_t tailOffset);
 
 // The central directory's entries in its order (the order libzip indexes them
-// in), with their local header offsets; nullopt when `directory` does not hold
-// `entries` whole entries.
+// in), with their local header offsets and names; nullopt when `directory` is
+// not exactly `entries` whole entries.
 std::optional<std::vector<EntryRecord>> readCentralEntries(std::span<const std::uint8_t> directory,
                                                            std::uint64_t entries);
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
+#include "support/raw_zip.hpp"
 #include "support/temp_dir.hpp"
 #include "support/zip_builder.hpp"
 
@@ -81,8 +83,7 @@ TEST(ZipRecords, TheDirectoryAgreesWithTheLocalHeaders) {
       .file("top/stored", "stored text", 0644, ZipBuilder::Compression::Store)
       .link("top/link", "stored")
       .write(path);
-  for (const std::string& comment :
-       {std::string(), std::string("PK\x05\x06 a comment that looks like an end")}) {
+  for (const std::string& comment : {std::string(), std::string("a comment")}) {
     std::string bytes = readAll(path);
     if (!comment.empty()) {
       put16(bytes, bytes.size() - 2, static_cast<std::uint16_t>(comment.size()));
@@ -122,12 +123,82 @@ TEST(ZipRecords, ADamagedDirectoryIsNotRead) {
   EXPECT_FALSE(readCentralEntries(directory.first(directory.size() - 1), 2));
   EXPECT_FALSE(readCentralEntries(directory, 3));
   EXPECT_FALSE(readCentralEntries(directory.subspan(1), 2));
+  EXPECT_FALSE(readCentralEntries(directory, 1)) << "the second entry is left over";
 
   EXPECT_FALSE(findCentralDirectory(bytesOf(bytes).first(bytes.size() - 1), 0));  // cut short
   std::string spanned = bytes;
   put16(spanned, bytes.size() - 22 + 6, 1);  // the directory on another disk
   EXPECT_FALSE(findCentralDirectory(bytesOf(spanned), 0));
   EXPECT_FALSE(findCentralDirectory(bytesOf(std::string(21, '\0')), 0));
+}
+
+// A directory is read only where libzip cannot but read the same one: an
+// archive whose end records leave a choice, or whose directory does not end
+// where they begin, is read by nobody here.
+TEST(ZipRecords, ADirectoryLibzipMightReadOtherwiseIsNotRead) {
+  using testing::RawEntry;
+  using testing::RawZip;
+  auto twoEntries = [](RawZip& zip) {
+    return std::vector{zip.local(RawEntry::stored("a", "1111")), zip.local(RawEntry::stored("b", "2222"))};
+  };
+  struct Case {
+    const char* what;
+    std::function<void(RawZip&)> build;
+    bool found;
+  };
+  const Case cases[] = {
+      {"one directory", [&](RawZip& zip) { zip.directory(twoEntries(zip)); }, true},
+      {"two directories, each with its end record",
+       [&](RawZip& zip) {
+         auto entries = twoEntries(zip);
+         zip.directory(entries);
+         zip.directory({entries[1], entries[0]});
+       },
+       false},
+      {"an end record in the comment of the last one",
+       [&](RawZip& zip) {
+         zip.directory(twoEntries(zip), true, 0, 22);
+         zip.end(0, 0, 0);
+       },
+       false},
+      {"an end record that is not the last bytes",
+       [&](RawZip& zip) {
+         zip.directory(twoEntries(zip));
+         zip.append("trailing");
+       },
+       false},
+      {"a directory shorter than its end record says",
+       [&](RawZip& zip) { zip.directory(twoEntries(zip), true, -1); }, false},
+      {"bytes between the directory and its end record",
+       [&](RawZip& zip) {
+         auto entries = twoEntries(zip);
+         auto offset = zip.directory(entries, false);
+         auto size = zip.size() - offset;
+         zip.append("gap");
+         zip.end(offset, size, 2);
+       },
+       false},
+      {"a ZIP64 locator whose record is not there",
+       [&](RawZip& zip) {
+         auto offset = zip.directory(twoEntries(zip), false);
+         auto size = zip.size() - offset;
+         zip.append(std::string("PK\x06\x07", 4) + std::string(16, '\0'));
+         zip.end(offset, size, 2);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    RawZip zip;
+    c.build(zip);
+    auto location = findCentralDirectory(bytesOf(zip.bytes()), 0);
+    EXPECT_EQ(location.has_value(), c.found) << c.what;
+    if (!location) continue;
+    auto entries =
+        readCentralEntries(bytesOf(zip.bytes()).subspan(location->offset, location->size), location->entries);
+    ASSERT_TRUE(entries) << c.what;
+    EXPECT_EQ((*entries)[1].name, "b");
+    EXPECT_EQ((*entries)[1].headerOffset, 30u + 1 + 4);
+  }
 }
 
 // Sizes and offsets that do not fit 32 bits come from the ZIP64 field.

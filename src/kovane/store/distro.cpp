@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -98,13 +99,17 @@ fs::path unzipDistro(context::Context& context, const fs::path& archive, archive
 
   std::vector<std::string> names = archive::Unzip(archive, unpacking->path(), 0, staged);
   if (names.empty()) terminal::Fatal("the archive holds no entries", installFailure);
-  // A folder of another name would be deleted by the next listing, or not be
-  // found for its version, and every later command would download it again.
-  const std::string top = topFolderOf(names.front());
-  const std::string version = parseDistroVersion(archive.stem().string(), false);
-  if (version.empty() || parseDistroVersion(top, false) != version) {
+  // The folder every later command looks for (the Java runtime and the home
+  // template included) is the archive's own long name, for this machine: a
+  // folder of another flavour or version would be found by none of them.
+  // Other top-level entries (a jar tool's META-INF/, say) are not installed.
+  const std::string top = archive.stem().string();
+  const bool holdsTop = std::any_of(names.begin(), names.end(),
+                                    [&](const std::string& name) { return topFolderOf(name) == top; });
+  if (!holdsTop) {
+    const std::string version = parseDistroVersion(top, false);
     terminal::Fatal(
-        fmt::format("the archive's top folder '{}' is no distribution of version {}", top, version),
+        fmt::format("the archive has no top folder '{}', the distribution of version {}", top, version),
         installFailure);
   }
   const fs::path unpacked = unpacking->path() / top;

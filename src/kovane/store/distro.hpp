@@ -27,9 +27,9 @@ EnsuredDistro EnsureDistroExists(context::Context& context, const std::string& d
 
 // Unpacks the archive `distributions/<long name>.zip` into a temporary folder
 // beside the distributions (a stray entry, so a killed run's leftover goes at
-// the next listing) and moves its top folder into place; returns that path.
-// The top folder is the first step of the first entry's name and must be the
-// long name of the archive's own version; otherwise, as on any failure of the
+// the next listing) and moves its top folder named <long name> into place,
+// wherever it stands among the entries; returns that path. Other top-level
+// entries are not installed. Without such a folder, as on any failure of the
 // extraction, the process ends and nothing is installed. The caller holds the
 // DistrosLock.
 std::filesystem::path unzipDistro(context::Context& context, const std::filesystem::path& archive,

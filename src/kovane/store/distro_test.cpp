@@ -91,15 +91,15 @@ TEST_F(Distros, AFailedDownloadOrExtractionLeavesNothingBehind) {
        "Could not save distro: "},
       {"another top folder",
        [&] { repository.addArchive("linux", "7.0.0", testing::fakeDistributionArchive("linux", "7.0.1")); },
-       "Could not install distro:  the archive's top folder 'kovane-zolt-linux-sdk-7.0.1' is no distribution "
-       "of "
-       "version 7.0.0\n"},
+       "Could not install distro:  the archive has no top folder 'kovane-zolt-linux-sdk-7.0.0', the "
+       "distribution of version 7.0.0\n"},
       {"top folder of no distribution",
        [&] {
          repository.addArchive("linux", "7.0.0",
                                testing::archiveBytes(testing::ZipBuilder().file("zolt/bin/server.sh", "x")));
        },
-       "Could not install distro:  the archive's top folder 'zolt' is no distribution of version 7.0.0\n"},
+       "Could not install distro:  the archive has no top folder 'kovane-zolt-linux-sdk-7.0.0', the "
+       "distribution of version 7.0.0\n"},
       {"no entries",
        [&] { repository.addArchive("linux", "7.0.0", testing::archiveBytes(testing::ZipBuilder())); },
        "Could not"},
