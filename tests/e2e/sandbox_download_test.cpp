@@ -61,6 +61,34 @@ TEST_F(SandboxDownload, AFailedDownloadEndsWithStatusOneAndInstallsNothing) {
   EXPECT_EQ(presentDistros(), std::vector<std::string>{"kovane-zolt-linux-sdk-7.0.0"});
 }
 
+TEST_F(SandboxDownload, AnHttpsDownloadFollowsRedirectsOnlyToHttps) {
+  // The same archive in the clear, where a redirect may send the tool.
+  ManagementServer plain;
+  const std::string clearPath = "/clear/kovane-zolt-linux-sdk-7.0.0.zip";
+  plain.on("GET", clearPath, Reply::raw(200, fakeDistributionArchive("linux", "7.0.0"), "application/zip"));
+  const std::string clearUrl = "http://user:secret@127.0.0.1:" + std::to_string(plain.port()) + clearPath;
+  repository.setRedirect("linux", "7.0.0", clearUrl);
+  RunResult refused = runner.run({"sandbox", "create", "clear", "-v", "7.0.0"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find(
+                "Could not load distro '7.0.0' from remote server: GET " + repository.url() +
+                ArtifactServer::archivePath("linux", "7.0.0") +
+                ": refused to follow the redirect to http://127.0.0.1:" + std::to_string(plain.port()) +
+                clearPath + ": an HTTPS request is never sent over another protocol\n"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(refused.err.find("secret"), std::string::npos);
+  EXPECT_TRUE(plain.requestsTo(clearPath).empty());
+  EXPECT_EQ(entriesOf(distros), std::vector<std::string>{});
+
+  // Another HTTPS address is followed.
+  repository.addArchive("linux", "mirror", fakeDistributionArchive("linux", "7.0.0"));
+  repository.setRedirect("linux", "7.0.0", repository.url() + ArtifactServer::archivePath("linux", "mirror"));
+  RunResult followed = runner.run({"sandbox", "create", "secure", "-v", "7.0.0"});
+  EXPECT_EQ(followed.status, 0) << followed.err;
+  EXPECT_EQ(entriesOf(distros), std::vector<std::string>{"kovane-zolt-linux-sdk-7.0.0"});
+}
+
 TEST_F(SandboxDownload, ADownloadPastItsTimeLimitFails) {
   repository.setFault("linux", "7.0.0", ArchiveFault::Trickle);
   repository.setTrickle(256, std::chrono::milliseconds(200));

@@ -46,6 +46,7 @@ struct ArtifactServer::State {
     std::shared_ptr<const std::string> bytes;
     Checksum checksum = Checksum::Sha256;
     ArchiveFault fault = ArchiveFault::None;
+    std::string redirect;
     std::string fileName;
     // The checksum file's digest, computed once, as a repository stores it
     // beside the archive: hashing a large archive on every request would
@@ -102,6 +103,11 @@ struct ArtifactServer::State {
     if (found == archives.end() || found->second.fault == ArchiveFault::NotFound) {
       out.status = 404;
       out.set_content("Not Found", "text/plain");
+      return;
+    }
+    if (!found->second.redirect.empty()) {
+      out.status = 302;
+      out.set_header("Location", found->second.redirect);
       return;
     }
     auto bytes = found->second.bytes;
@@ -175,6 +181,7 @@ void ArtifactServer::addArchive(const std::string& os, const std::string& versio
   state_->archives[archivePath(os, version)] = {std::make_shared<const std::string>(std::move(bytes)),
                                                 checksum,
                                                 ArchiveFault::None,
+                                                {},
                                                 "kovane-zolt-" + os + "-sdk-" + version + ".zip",
                                                 {}};
 }
@@ -188,6 +195,13 @@ void ArtifactServer::setFault(const std::string& os, const std::string& version,
   auto found = state_->archives.find(archivePath(os, version));
   if (found == state_->archives.end()) throw std::invalid_argument("no archive for " + os + " " + version);
   found->second.fault = fault;
+}
+
+void ArtifactServer::setRedirect(const std::string& os, const std::string& version, std::string location) {
+  std::lock_guard lock(state_->mutex);
+  auto found = state_->archives.find(archivePath(os, version));
+  if (found == state_->archives.end()) throw std::logic_error("no such archive: " + archivePath(os, version));
+  found->second.redirect = std::move(location);
 }
 
 void ArtifactServer::setTrickle(std::size_t piece, std::chrono::milliseconds pause) {

@@ -55,6 +55,8 @@ class ArtifactServer {
   void addDistribution(const std::string& os, const std::string& version,
                        Checksum checksum = Checksum::Sha256);
   void setFault(const std::string& os, const std::string& version, ArchiveFault fault);
+  // Answers the archive's address with a redirect to `location` (empty: none).
+  void setRedirect(const std::string& os, const std::string& version, std::string location);
   // For ArchiveFault::Trickle: `piece` bytes, then a pause of `pause`.
   void setTrickle(std::size_t piece, std::chrono::milliseconds pause);
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include <fmt/format.h>
+
 #include "kovane/http/certificate_locations.hpp"
 #include "kovane/http/curl_library.hpp"
 #include "kovane/version.hpp"
@@ -19,6 +21,19 @@ constexpr long receiveBufferSize = 256 * 1024;
 // libcurl itself keeps the Authorization header only for the same scheme, host
 // and port.
 constexpr long redirectedWritesStayWrites = CURL_REDIR_POST_ALL;
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+// Whether the URL starts with "<scheme>:", in any letter case.
+bool hasScheme(std::string_view url, std::string_view scheme) {
+  return url.size() > scheme.size() && url[scheme.size()] == ':' &&
+         equalsIgnoringCase(url.substr(0, scheme.size()), scheme);
+}
 
 std::string base64(std::string_view data) {
   static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -104,18 +119,20 @@ class CurlTransfer : public HttpBody {
       return false;
     }
     errorBuffer_[0] = '\0';
-    bool ok = set(CURLOPT_ERRORBUFFER, errorBuffer_) && set(CURLOPT_URL, request.url.c_str()) &&
-              set(CURLOPT_NOSIGNAL, 1L) && set(CURLOPT_PROTOCOLS_STR, "http,https") &&
-              set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https") && set(CURLOPT_FOLLOWLOCATION, 1L) &&
-              set(CURLOPT_MAXREDIRS, 10L) && set(CURLOPT_POSTREDIR, redirectedWritesStayWrites) &&
-              set(CURLOPT_BUFFERSIZE, receiveBufferSize) &&
-              set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimit.count())) &&
-              set(CURLOPT_USERAGENT, userAgent.c_str()) && set(CURLOPT_PATH_AS_IS, 1L) &&
-              set(CURLOPT_SSL_VERIFYPEER, 1L) && set(CURLOPT_SSL_VERIFYHOST, 2L) &&
-              set(CURLOPT_WRITEFUNCTION, &CurlTransfer::onWrite) && set(CURLOPT_WRITEDATA, this) &&
-              set(CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader) && set(CURLOPT_HEADERDATA, this) &&
-              setMethod(request) && setCertificates(environment) && setNoProxy(environment) &&
-              setHeaders(request);
+    // What was asked for over TLS is never fetched in the clear, whatever a redirect says.
+    secure_ = hasScheme(request.url, "https");
+    bool ok =
+        set(CURLOPT_ERRORBUFFER, errorBuffer_) && set(CURLOPT_URL, request.url.c_str()) &&
+        set(CURLOPT_NOSIGNAL, 1L) && set(CURLOPT_PROTOCOLS_STR, "http,https") &&
+        set(CURLOPT_REDIR_PROTOCOLS_STR, secure_ ? "https" : "http,https") &&
+        set(CURLOPT_FOLLOWLOCATION, 1L) && set(CURLOPT_MAXREDIRS, 10L) &&
+        set(CURLOPT_POSTREDIR, redirectedWritesStayWrites) && set(CURLOPT_BUFFERSIZE, receiveBufferSize) &&
+        set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimit.count())) &&
+        set(CURLOPT_USERAGENT, userAgent.c_str()) && set(CURLOPT_PATH_AS_IS, 1L) &&
+        set(CURLOPT_SSL_VERIFYPEER, 1L) && set(CURLOPT_SSL_VERIFYHOST, 2L) &&
+        set(CURLOPT_WRITEFUNCTION, &CurlTransfer::onWrite) && set(CURLOPT_WRITEDATA, this) &&
+        set(CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader) && set(CURLOPT_HEADERDATA, this) &&
+        setMethod(request) && setCertificates(environment) && setNoProxy(environment) && setHeaders(request);
     if (!ok) {
       error = "cannot set up the request";
       return false;
@@ -256,6 +273,11 @@ class CurlTransfer : public HttpBody {
   }
 
   std::string failureText() const {
+    if (secure_ && status_ >= 300 && status_ < 400 && !location_.empty() && !hasScheme(location_, "https")) {
+      return fmt::format(
+          "refused to follow the redirect to {}: an HTTPS request is never sent over another protocol",
+          withoutUserInfo(location_));
+    }
     std::string text = errorBuffer_[0] != '\0' ? std::string(errorBuffer_) : curl_.easy_strerror(result_);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
@@ -280,6 +302,7 @@ class CurlTransfer : public HttpBody {
       // Each status line (a redirect, an interim answer) starts a new header block.
       transfer->headers_.clear();
       transfer->reason_.clear();
+      transfer->location_.clear();
       std::size_t codeStart = line.find(' ');
       if (codeStart != std::string_view::npos) {
         std::string_view rest = line.substr(codeStart + 1);
@@ -292,7 +315,9 @@ class CurlTransfer : public HttpBody {
     } else if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
       std::string_view value = line.substr(colon + 1);
       while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-      transfer->headers_.push_back({std::string(line.substr(0, colon)), std::string(value)});
+      std::string_view name = line.substr(0, colon);
+      if (equalsIgnoringCase(name, "location")) transfer->location_ = std::string(value);
+      transfer->headers_.push_back({std::string(name), std::string(value)});
     }
     return size * count;
   }
@@ -314,6 +339,8 @@ class CurlTransfer : public HttpBody {
   int status_ = 0;
   std::string reason_;
   std::vector<HttpHeader> headers_;
+  bool secure_ = false;
+  std::string location_;  // of the latest answer, when it names one
 };
 
 std::string describeFailure(const HttpRequest& request, const std::string& reason) {
