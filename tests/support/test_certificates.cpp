@@ -38,7 +38,7 @@ void addExtension(X509* certificate, X509* issuer, int id, const char* value) {
 
 // Signed by `issuerKey` under `issuer`'s name, or by its own key when `issuer` is null.
 Certificate makeCertificate(EVP_PKEY* key, const char* commonName, long serial, X509* issuer,
-                            EVP_PKEY* issuerKey) {
+                            EVP_PKEY* issuerKey, const std::string& alternativeNames = {}) {
   Certificate certificate(X509_new(), X509_free);
   check(certificate != nullptr, "X509_new");
   X509* self = certificate.get();
@@ -58,7 +58,7 @@ Certificate makeCertificate(EVP_PKEY* key, const char* commonName, long serial, 
   } else {
     addExtension(self, signer, NID_basic_constraints, "critical,CA:FALSE");
     addExtension(self, signer, NID_ext_key_usage, "serverAuth");
-    addExtension(self, signer, NID_subject_alt_name, "IP:127.0.0.1,IP:::1,DNS:localhost,DNS:127.0.0.1");
+    if (!alternativeNames.empty()) addExtension(self, signer, NID_subject_alt_name, alternativeNames.c_str());
   }
   addExtension(self, signer, NID_subject_key_identifier, "hash");
   check(X509_sign(self, issuerKey != nullptr ? issuerKey : key, EVP_sha256()) > 0, "X509_sign");
@@ -73,14 +73,20 @@ File openForWriting(const std::filesystem::path& path) {
 
 }  // namespace
 
-TestCertificates::TestCertificates()
+TestCertificates::TestCertificates(const ServerNames& names)
     : authority_(folder_.path() / "authority.pem"),
       certificate_(folder_.path() / "server.pem"),
       key_(folder_.path() / "server-key.pem") {
   Key authorityKey = makeKey();
   Certificate authority = makeCertificate(authorityKey.get(), "Kovane Test Authority", 1, nullptr, nullptr);
   Key serverKey = makeKey();
-  Certificate server = makeCertificate(serverKey.get(), "127.0.0.1", 2, authority.get(), authorityKey.get());
+  Certificate server = makeCertificate(serverKey.get(), names.commonName.c_str(), 2, authority.get(),
+                                       authorityKey.get(), names.alternativeNames);
+  unsigned char* der = nullptr;
+  int length = i2d_X509(server.get(), &der);
+  check(length > 0, "i2d_X509");
+  der_.assign(reinterpret_cast<const char*>(der), static_cast<std::size_t>(length));
+  OPENSSL_free(der);
 
   check(PEM_write_X509(openForWriting(authority_).get(), authority.get()) == 1, "PEM_write_X509");
   check(PEM_write_X509(openForWriting(certificate_).get(), server.get()) == 1, "PEM_write_X509");

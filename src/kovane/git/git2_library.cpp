@@ -50,6 +50,7 @@ struct LoadedGit2 {
         library.resolve(f.remoteLookup, "git_remote_lookup") &&
         library.resolve(f.remoteFree, "git_remote_free") &&
         library.resolve(f.remoteFetch, "git_remote_fetch") &&
+        library.resolve(f.remoteUrl, "git_remote_url") &&
         library.resolve(f.fetchOptionsInit, "git_fetch_options_init") &&
         library.resolve(f.oidFromStrn, "git_oid_fromstrn") &&
         library.resolve(f.commitLookup, "git_commit_lookup") &&

@@ -43,6 +43,7 @@ struct Git2Library {
   decltype(&git_remote_lookup) remoteLookup = nullptr;
   decltype(&git_remote_free) remoteFree = nullptr;
   decltype(&git_remote_fetch) remoteFetch = nullptr;
+  decltype(&git_remote_url) remoteUrl = nullptr;
   decltype(&git_fetch_options_init) fetchOptionsInit = nullptr;
   decltype(&git_oid_fromstrn) oidFromStrn = nullptr;
   decltype(&git_commit_lookup) commitLookup = nullptr;

@@ -21,6 +21,9 @@ struct TransferOptions {
   // HTTP basic credentials, handed to the remote only when it asks for them;
   // none when empty.
   std::optional<http::BasicAuth> credentials{};
+  // What gives credentials, for the error when the remote asks for them and none
+  // were given: "--auth user:password".
+  std::string credentialsSource{};
   ProgressSink progress{};
   // The longest the remote may stay silent, while connecting or in the middle
   // of the transfer, before the transfer fails: a limit of silence, so a big

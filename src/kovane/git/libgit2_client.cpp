@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "kovane/files/remove_tree.hpp"
+#include "kovane/git/address_certificate.hpp"
 #include "kovane/git/checkout_filters.hpp"
 #include "kovane/git/git2_library.hpp"
 #include "kovane/git/socket_stream.hpp"
 #include "kovane/http/certificate_locations.hpp"
+#include "kovane/http/loopback.hpp"
 
 namespace kovane::git {
 namespace {
@@ -22,6 +24,7 @@ using Handle = Git2Handle<T>;
 struct TransferState {
   const Git2Library& git;
   const TransferOptions& options;
+  const http::CertificateLocations& trusted;
   bool credentialsOffered = false;
 };
 
@@ -29,7 +32,15 @@ int acquireCredential(git_credential** out, const char* /*url*/, const char* /*u
                       unsigned int allowedTypes, void* payload) {
   auto* state = static_cast<TransferState*>(payload);
   const auto& credentials = state->options.credentials;
-  if (!credentials || (allowedTypes & GIT_CREDENTIAL_USERPASS_PLAINTEXT) == 0) return GIT_PASSTHROUGH;
+  if ((allowedTypes & GIT_CREDENTIAL_USERPASS_PLAINTEXT) == 0) return GIT_PASSTHROUGH;
+  // libgit2's own text for this speaks of callbacks, which the user has no part in.
+  if (!credentials) {
+    std::string text = "the repository asks for credentials";
+    if (!state->options.credentialsSource.empty())
+      text += ": " + state->options.credentialsSource + " gives them";
+    state->git.errorSetStr(GIT_ERROR_NET, text.c_str());
+    return GIT_EAUTH;
+  }
   // The same pair again after a refusal would only be refused again.
   if (state->credentialsOffered) {
     state->git.errorSetStr(GIT_ERROR_NET, "the remote repository refused the credentials");
@@ -40,17 +51,39 @@ int acquireCredential(git_credential** out, const char* /*url*/, const char* /*u
                                                    credentials->password.c_str());
 }
 
+int checkCertificate(git_cert* certificate, int valid, const char* host, void* payload) {
+  auto* state = static_cast<TransferState*>(payload);
+  if (certificate->cert_type != GIT_CERT_X509 || host == nullptr) return GIT_PASSTHROUGH;
+  const auto* x509 = reinterpret_cast<const git_cert_x509*>(certificate);
+  std::string reason;
+  switch (checkAddressCertificate(std::string_view(static_cast<const char*>(x509->data), x509->len), host,
+                                  valid != 0, state->trusted, reason)) {
+    case CertificateVerdict::Accept:
+      return 0;
+    case CertificateVerdict::Refuse:
+      state->git.errorSetStr(GIT_ERROR_SSL, reason.c_str());
+      return GIT_ECERTIFICATE;
+    case CertificateVerdict::AsTheLibrarySays:
+      break;
+  }
+  return GIT_PASSTHROUGH;
+}
+
 int writeProgress(const char* text, int length, void* payload) {
   auto* state = static_cast<TransferState*>(payload);
   if (state->options.progress && length > 0) state->options.progress(std::string_view(text, length));
   return 0;
 }
 
-void setUpTransfer(git_fetch_options& fetch, TransferState& state) {
+// Loopback addresses never go through a proxy, as for every other request of the tool; for the rest,
+// libgit2 reads git's http.proxy, https_proxy and no_proxy.
+void setUpTransfer(git_fetch_options& fetch, TransferState& state, const std::string& url) {
   fetch.callbacks.credentials = &acquireCredential;
+  fetch.callbacks.certificate_check = &checkCertificate;
   fetch.callbacks.sideband_progress = &writeProgress;
   fetch.callbacks.payload = &state;
-  fetch.proxy_opts.type = GIT_PROXY_AUTO;
+  std::optional<std::string> host = http::urlHost(url);
+  fetch.proxy_opts.type = host && http::isLoopbackHost(*host) ? GIT_PROXY_NONE : GIT_PROXY_AUTO;
 }
 
 // Why a clone or fetch failed: the time-out that ended it, if one did, says it
@@ -68,8 +101,8 @@ bool isFullCommitId(std::string_view id) {
 
 class LibGit2Repository : public GitRepository {
  public:
-  LibGit2Repository(const Git2Library& git, git_repository* repository)
-      : git_(git), repository_(repository, git.repositoryFree) {}
+  LibGit2Repository(const Git2Library& git, git_repository* repository, http::CertificateLocations trusted)
+      : git_(git), repository_(repository, git.repositoryFree), trusted_(std::move(trusted)) {}
 
   std::string fetch(const std::string& remoteName, const std::vector<std::string>& refspecs,
                     const TransferOptions& options) override {
@@ -83,8 +116,9 @@ class LibGit2Repository : public GitRepository {
 
     git_fetch_options fetchOptions;
     git_.fetchOptionsInit(&fetchOptions, GIT_FETCH_OPTIONS_VERSION);
-    TransferState state{git_, options};
-    setUpTransfer(fetchOptions, state);
+    TransferState state{git_, options, trusted_};
+    const char* url = git_.remoteUrl(remote.get());
+    setUpTransfer(fetchOptions, state, url != nullptr ? url : "");
     beginTransfer(options.stallLimit);
     if (git_.remoteFetch(remote.get(), &list, &fetchOptions, nullptr) < 0) return transferError(git_);
     return {};
@@ -172,6 +206,7 @@ class LibGit2Repository : public GitRepository {
 
   const Git2Library& git_;
   Handle<git_repository> repository_;
+  http::CertificateLocations trusted_;
 };
 
 // libgit2 reads no certificate variables itself; the locations are a setting
@@ -197,8 +232,9 @@ CloneResult LibGit2Client::clone(const std::string& url, const std::filesystem::
 
   git_clone_options cloneOptions;
   git->cloneOptionsInit(&cloneOptions, GIT_CLONE_OPTIONS_VERSION);
-  TransferState state{*git, options};
-  setUpTransfer(cloneOptions.fetch_opts, state);
+  http::CertificateLocations trusted = http::chooseCertificateLocations(environment_);
+  TransferState state{*git, options, trusted};
+  setUpTransfer(cloneOptions.fetch_opts, state, url);
   // The check-out follows the clone, once the tree shows which filters can act.
   cloneOptions.checkout_opts.checkout_strategy = GIT_CHECKOUT_NONE;
 
@@ -208,7 +244,7 @@ CloneResult LibGit2Client::clone(const std::string& url, const std::filesystem::
   beginTransfer(options.stallLimit);
   if (git->clone(&repository, url.c_str(), folder.c_str(), &cloneOptions) < 0)
     return CloneResult{nullptr, transferError(*git)};
-  auto cloned = std::make_unique<LibGit2Repository>(*git, repository);
+  auto cloned = std::make_unique<LibGit2Repository>(*git, repository, std::move(trusted));
   if (error = cloned->checkoutHead(); !error.empty()) {
     // As a clone that fails leaves nothing behind: the folder emptied, and
     // removed if the clone made it.

@@ -125,8 +125,9 @@ TEST(MisbehavingGitServer, AProxyThatFallsSilentFailsTheCloneOnceTheLimitHasPass
   ScopedVariable upper("HTTPS_PROXY", nullptr);
   ScopedVariable noProxy("no_proxy", nullptr);
   ScopedVariable noProxyUpper("NO_PROXY", nullptr);
-  // The server is never reached: the proxy takes the CONNECT request and says nothing.
-  expectCloneTimesOut("https://127.0.0.1:9/starter.git",
+  // The server is never reached, nor its name resolved: the proxy takes the CONNECT request and says
+  // nothing. (A loopback server would be reached without the proxy.)
+  expectCloneTimesOut("https://git.invalid:9/starter.git",
                       "timed out: the git server at " + place + " sent nothing for 400 milliseconds");
   EXPECT_EQ(proxy.connections(), 1);
 }

@@ -7,6 +7,7 @@
 
 #include "kovane/http/certificate_locations.hpp"
 #include "kovane/http/curl_library.hpp"
+#include "kovane/http/loopback.hpp"
 #include "kovane/version.hpp"
 
 namespace kovane::http {
@@ -231,7 +232,7 @@ class CurlTransfer : public HttpBody {
   bool setNoProxy(const platform::Environment& environment) {
     std::string own = environment.value("no_proxy");
     if (own.empty()) own = environment.value("NO_PROXY");
-    noProxy_ = own == "*" ? own : (own.empty() ? "" : own + ",") + "localhost,127.0.0.0/8,::1";
+    noProxy_ = own == "*" ? own : (own.empty() ? "" : own + ",") + std::string(loopbackHosts);
     return set(CURLOPT_NOPROXY, noProxy_.c_str());
   }
 

@@ -61,6 +61,7 @@ void gitClone(context::Context& context, const std::string& url, const std::file
   git::TransferOptions options;
   if (!credentials.user.empty() || !credentials.password.empty())
     options.credentials = http::BasicAuth{credentials.user, credentials.password};
+  options.credentialsSource = "--auth user:password";
   options.progress = [&context](std::string_view text) { context.err(progressForTerminal(text)); };
 
   git::CloneResult clone = context.git.clone(url, folder, options);
