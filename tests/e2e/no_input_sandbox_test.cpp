@@ -25,6 +25,11 @@ TEST_F(SandboxNoInput, EveryQuestionThatNeedsAnAnswerEndsTheCommandBeforeAnythin
        "Cannot ask \"Sandbox name\" with KOVANE_CLI_NO_INPUT set: give the first argument instead\n"},
       {{"sandbox", "create", "demo"},
        "Cannot ask \"Kovane Zolt distribution\" with KOVANE_CLI_NO_INPUT set: give --version instead\n"},
+      // A name given but refused is named by the complaint: the question alone would ask for what was given.
+      {{"sandbox", "create", "ab", "--version", "7.0.0"},
+       "Cannot ask \"Sandbox name must be at least 3 characters long\" with KOVANE_CLI_NO_INPUT set: give "
+       "the "
+       "first argument instead\n"},
       // "create one?" takes its default, yes, and the new sandbox's name is asked for.
       {{"sandbox", "delete"},
        "Answered \"No sandboxes found, do you want to create one?\" with Yes (KOVANE_CLI_NO_INPUT set)\n"
@@ -49,6 +54,9 @@ TEST_F(SandboxNoInput, EveryQuestionThatNeedsAnAnswerEndsTheCommandBeforeAnythin
        "Cannot ask \"Select sandbox\" with KOVANE_CLI_NO_INPUT set: give the first argument instead\n"},
       {{"sandbox", "upgrade", "one"},
        "Cannot ask \"Kovane Zolt distribution\" with KOVANE_CLI_NO_INPUT set: give --version instead\n"},
+      {{"sandbox", "create", "one", "--version", "7.0.0"},
+       "Cannot ask \"Sandbox with name 'one' already exists\" with KOVANE_CLI_NO_INPUT set: give the first "
+       "argument instead\n"},
   };
   for (const Case& c : withASandbox) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -76,6 +84,8 @@ TEST_F(SandboxNoInput, ForProgramsTheDownloadDrawsNoBar) {
   RunResult result = runner.run({"sandbox", "create", "demo", "--version", "7.0.0"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "");
+  // No progress line either: what is left is the outcome.
+  EXPECT_EQ(result.err, "\nSandbox 'demo' created with distro 'linux-sdk-7.0.0'.\n");
   EXPECT_TRUE(std::filesystem::exists(sandboxes / "demo"));
 }
 

@@ -265,6 +265,15 @@ TEST_F(ProjectCreateTest, WithoutInputAMissingValueEndsTheCommandBeforeAnythingI
        "Cannot ask \"Project name\" with KOVANE_CLI_NO_INPUT set: give the first argument instead\n"},
       {{"com.acme.shop", "-r", "acme/starter", "-v", "2.0.0"},
        "Cannot ask \"Destination folder\" with KOVANE_CLI_NO_INPUT set: give -d instead\n"},
+      // Values given but refused: their checks' complaints, not the questions, which they answered.
+      {{"ab", "-r", "acme/starter", "-d", "shop", "-v", "2.0.0"},
+       "Cannot ask \"Name 'ab' is not valid. Use at least 3 lowercase letters, digits or dot (.) symbols\" "
+       "with KOVANE_CLI_NO_INPUT set: give the first argument instead\n"},
+      {{"com.acme.shop", "-r", "acme/starter", "-d", "s", "-v", "2.0.0"},
+       "Cannot ask \"Destination folder must be at least 2 characters long\" with KOVANE_CLI_NO_INPUT set: "
+       "give -d instead\n"},
+      {{"com.acme.shop", "-r", "acme/starter", "-d", "shop", "-v", "two"},
+       "Cannot ask \"Version 'two' is not valid\" with KOVANE_CLI_NO_INPUT set: give -v instead\n"},
   };
   for (const Case& c : cases) {
     RunResult result = create(c.args);
@@ -273,14 +282,32 @@ TEST_F(ProjectCreateTest, WithoutInputAMissingValueEndsTheCommandBeforeAnythingI
   }
   EXPECT_TRUE(market.requestsTo(marketPath).empty());
   EXPECT_FALSE(fs::exists(project()));
+}
 
-  // With every value given the project is made; linking it to a sandbox then
-  // needs an answer too, and stops there.
-  RunResult result = create({"com.acme.shop", "-r", "acme/starter", "-d", "shop", "-v", "2.0.0"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("Project created in '" + project().string() + "'\n\n"), std::string::npos)
-      << result.err;
-  EXPECT_EQ(readText(project() / "gradle.properties"), gradleRewritten);
+TEST_F(ProjectCreateTest, WithoutInputTheProjectIsLeftUnlinkedForTheNextProjectCommandToLink) {
+  runner.setEnv("KOVANE_CLI_NO_INPUT", "1");
+  // Whether sandboxes exist or not, linking would ask which one.
+  for (bool withSandbox : {false, true}) {
+    SCOPED_TRACE(withSandbox ? "a sandbox exists" : "no sandbox exists");
+    if (withSandbox) {
+      fs::create_directories(runner.home() / ".kovane" / "sandboxes" / "box1");
+      writeText(runner.home() / ".kovane" / "sandboxes" / "box1" / ".kovane",
+                "distro = \"linux-sdk-7.0.0\"\n");
+    }
+    const std::string name = withSandbox ? "linked" : "shop";
+    RunResult result = create({"com.acme.shop", "-r", "acme/starter", "-d", name, "-v", "2.0.0"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(
+        result.err.ends_with("Project created in '" + project(name).string() +
+                             "'\n\n"
+                             "Project not linked to a sandbox (KOVANE_CLI_NO_INPUT set): link it with "
+                             "'kovane project sandbox NAME'\n"))
+        << result.err;
+    EXPECT_EQ(readText(project(name) / "gradle.properties"), gradleRewritten);
+    EXPECT_EQ(readText(project(name) / ".kovane").find("sandbox"), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(runner.home() / ".kovane" / "sandboxes" / "Sandbox1"));
 }
 
 TEST_F(ProjectCreateTest, OnATerminalAStarterIsPickedAndItsNewest7CompatibleVersionCheckedOut) {

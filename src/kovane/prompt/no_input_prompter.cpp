@@ -7,8 +7,12 @@ namespace kovane::prompt {
 std::string NoInputPrompter::promptString(std::string_view message, std::string value,
                                           std::string_view defaultValue, const Validator& validator,
                                           std::string_view answeredBy) {
-  if (terminal::NoInput(environment_) && validator(value))
-    terminal::refuseQuestionWithoutInput(environment_, message, answeredBy);
+  if (terminal::NoInput(environment_)) {
+    // A value that was given and is refused is named by its check's complaint: it was given, so
+    // the question alone would ask for what is already there.
+    if (std::optional<std::string> refusal = validator(value))
+      terminal::refuseQuestionWithoutInput(environment_, value.empty() ? message : *refusal, answeredBy);
+  }
   return inner_.promptString(message, std::move(value), defaultValue, validator, answeredBy);
 }
 

@@ -9,7 +9,8 @@ namespace kovane::prompt {
 // The questions as they go in no-input mode (terminal/no_input.hpp), in front
 // of the prompter that asks them: a yes/no question takes its no-input answer,
 // and a free-text question whose value is not accepted at once, or a selection
-// with options, ends the process naming `answeredBy`. Out of no-input mode, and
+// with options, ends the process naming `answeredBy` (and, for a value that
+// was given, the check's complaint in place of the question). Out of no-input mode, and
 // for a selection without options (whose error comes back as usual), the
 // question goes to `inner`. The mode is read at every question.
 class NoInputPrompter : public Prompter {

@@ -23,6 +23,7 @@
 #include "kovane/store/distros_lock.hpp"
 #include "kovane/store/store.hpp"
 #include "kovane/terminal/console.hpp"
+#include "kovane/terminal/output_mode.hpp"
 
 namespace kovane::store {
 namespace {
@@ -90,7 +91,7 @@ EnsuredDistro EnsureDistroExists(context::Context& context, const std::string& d
 }
 
 fs::path unzipDistro(context::Context& context, const fs::path& archive, archive::StagedUnpacking* staged) {
-  context.err("Unzipping distro...");
+  terminal::ProgressLine(context.terminal, context.environment, "Unzipping distro...");
   context.terminal.flush();  // shown while the extraction runs
   const fs::path distros = archive.parent_path();
   std::string error;
@@ -121,7 +122,7 @@ fs::path unzipDistro(context::Context& context, const fs::path& archive, archive
   if (::rename(unpacked.c_str(), folder.c_str()) != 0) {
     terminal::Fatal(platform::osError("rename", folder, errno), installFailure);
   }
-  context.err("Done\n");
+  terminal::ProgressLine(context.terminal, context.environment, "Done\n");
   return folder;
 }
 

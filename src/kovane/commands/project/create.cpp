@@ -199,6 +199,14 @@ void runCreate(context::Context& context, const CreateOptions& options) {
     throw;
   }
   context.err("Project created in '" + absolute + "'\n\n");
+  // The project is made; which sandbox it runs on is a question a script answers when it knows,
+  // and the next project command links it, as it links any unlinked project.
+  if (terminal::NoInput(context.environment) && needsSandboxLink(context, folder)) {
+    context.err(
+        "Project not linked to a sandbox (KOVANE_CLI_NO_INPUT set): link it with 'kovane project "
+        "sandbox NAME'\n");
+    return;
+  }
   ensureProjectDataExists(context, std::nullopt, folder,
                           "A sandbox is required for your project, create one?");
 }

@@ -14,9 +14,8 @@ std::optional<ProjectData> ensureProjectDataExists(context::Context& context,
                                                    const std::optional<std::string>& sandboxArgument,
                                                    const std::filesystem::path& folder,
                                                    std::string_view creationQuestion) {
-  ensureValidProjectFolder(folder);
+  const bool needsLink = needsSandboxLink(context, folder);
   ProjectData data = readProjectData(folder);
-  const bool needsLink = data.Sandbox.empty() || !store::Exists(context, data.Sandbox);
 
   store::Sandbox sandbox;
   bool created = false;
@@ -41,6 +40,12 @@ std::optional<ProjectData> ensureProjectDataExists(context::Context& context,
   }
   if (needsLink) context.err(fmt::format("Project linked to '{}'.\n", data.Sandbox));
   return data;
+}
+
+bool needsSandboxLink(context::Context& context, const std::filesystem::path& folder) {
+  ensureValidProjectFolder(folder);
+  ProjectData data = readProjectData(folder);
+  return data.Sandbox.empty() || !store::Exists(context, data.Sandbox);
 }
 
 }  // namespace kovane::commands::project

@@ -25,4 +25,9 @@ std::optional<ProjectData> ensureProjectDataExists(context::Context& context,
                                                    const std::filesystem::path& folder,
                                                    std::string_view creationQuestion);
 
+// Whether the project in `folder` has no link to a sandbox that exists, so that
+// ensureProjectDataExists would ask for one. Ends the process with status 0
+// outside a project folder, as ensureProjectDataExists does.
+bool needsSandboxLink(context::Context& context, const std::filesystem::path& folder);
+
 }  // namespace kovane::commands::project
