@@ -1,34 +1,14 @@
 // A started sandbox takes port 8080 on a real machine, so the tests that start
 // one take turns on it with the other tests that do, across test processes,
 // with a lock file.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include "project_fixture.hpp"
+#include "support/port_turn.hpp"
 
 namespace kovane::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using Arguments = std::vector<std::string>;
-
-class ServerPortTurn {
- public:
-  ServerPortTurn() {
-    auto path = fs::temp_directory_path() / "kovane-e2e-port-8080.lock";
-    fd_ = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~ServerPortTurn() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ServerPortTurn(const ServerPortTurn&) = delete;
-  ServerPortTurn& operator=(const ServerPortTurn&) = delete;
-
- private:
-  int fd_ = -1;
-};
 
 class ProjectDeploy : public ProjectFixture {
  protected:
@@ -46,7 +26,7 @@ class ProjectDeploy : public ProjectFixture {
 };
 
 TEST_F(ProjectDeploy, AfterTheTaskTheStoppedSandboxIsOfferedAndStartedAttached) {
-  ServerPortTurn turn;
+  PortTurn turn{8080};
   RunResult result = runner.run({"project", "deploy"}, "y\n");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(fakeRuns(records.path()), (Arguments{"gradlew", "server.sh"})) << result.out << result.err;
@@ -95,7 +75,7 @@ namespace kovane::testing {
 namespace {
 
 TEST_F(ProjectDeploy, AnotherRunningSandboxIsStoppedAndTheProjectsStartedWhenTheUserSaysYes) {
-  ServerPortTurn turn;
+  PortTurn turn{8080};
   setRunning("beta", 999999999);  // a start whose processes are gone
   RunResult result = runner.run({"project", "deploy"}, "y\n");
   EXPECT_EQ(result.status, 0) << result.err;

@@ -1,5 +1,6 @@
 // What a user sees when a request to the management interface goes wrong.
 #include "dump_fixture.hpp"
+#include "support/port_turn.hpp"
 
 namespace kovane::testing {
 namespace {
@@ -95,6 +96,8 @@ TEST_F(BadAnswer, ARefusedConnectionIsARequestError) {
 }
 
 TEST_F(BadAnswer, AMalformedRemoteAddressFallsBackToTheDefaultWithoutAMessage) {
+  // Nothing of ours answers on the default port meanwhile (scripts/try's server does).
+  PortTurn turn{4848};
   runner.setEnv("KOVANE_CLI_REMOTE_URL", "http://127.0.0.1:port");
   RunResult result = runner.run({"dump", "create", "-d", "n"});
   EXPECT_EQ(result.status, 1);

@@ -4,7 +4,6 @@
 // takes its turn on that port, across test processes, with a lock file.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +25,7 @@
 #include "kovane/platform/unique_fd.hpp"
 #include "support/binary_runner.hpp"
 #include "support/file_text.hpp"
+#include "support/port_turn.hpp"
 #include "support/process_folder.hpp"
 #include "support/pty_session.hpp"
 
@@ -34,23 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-class PortTurn {
- public:
-  PortTurn() {
-    auto path = fs::temp_directory_path() / "kovane-e2e-port-8080.lock";
-    fd_ = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~PortTurn() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  PortTurn(const PortTurn&) = delete;
-  PortTurn& operator=(const PortTurn&) = delete;
-
- private:
-  int fd_ = -1;
-};
 
 bool gone(pid_t pid) {
   auto stat = platform::readProcStat(pid);
@@ -149,12 +132,12 @@ class SandboxRun : public ::testing::Test {
 
   // `sandbox start` with its turn on port 8080 while it tests the port.
   RunResult start(const std::vector<std::string>& args, const std::string& input = {}) {
-    PortTurn turn;
+    PortTurn turn{8080};
     return runner.run(args, input);
   }
   // The same on a terminal; the turn lasts until the start is recorded.
   std::unique_ptr<PtySession> startOnTerminal(const std::vector<std::string>& args) {
-    PortTurn turn;
+    PortTurn turn{8080};
     auto session = std::make_unique<PtySession>(KOVANE_BINARY, args,
                                                 PtySession::defaultEnvironment(runner.home()), runner.home());
     eventually([&] { return record().starts_with("running = \"demo\"\n"); });
@@ -428,7 +411,7 @@ TEST_F(SandboxRun, AStartWhileAnotherSandboxIsRecordedAsksToStopItFirst) {
 
 TEST_F(SandboxRun, AStartWithPort8080TakenSaysSoAndStartsNothing) {
   serverScript("touch started\n");
-  PortTurn turn;
+  PortTurn turn{8080};
   int listener = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(listener, 0);
   platform::UniqueFd owned(listener);

@@ -1,35 +1,14 @@
 // `system info` always asks port 2609 of the local machine, so these tests take
-// turns on that port, across test processes, with a lock file.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <filesystem>
+// turns on that port, across test processes, with a lock file (support/port_turn.hpp).
 #include <thread>
 
 #include "admin_fixture.hpp"
+#include "support/port_turn.hpp"
 
 namespace kovane::testing {
 namespace {
 
 constexpr int infoPort = 2609;
-
-class InfoPortTurn {
- public:
-  InfoPortTurn() {
-    auto path = std::filesystem::temp_directory_path() / "kovane-e2e-port-2609.lock";
-    fd_ = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~InfoPortTurn() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  InfoPortTurn(const InfoPortTurn&) = delete;
-  InfoPortTurn& operator=(const InfoPortTurn&) = delete;
-
- private:
-  int fd_ = -1;
-};
 
 class SystemInfo : public ::testing::Test {
  protected:
@@ -46,7 +25,7 @@ class SystemInfo : public ::testing::Test {
 
   void answer(Reply reply) { info->on("GET", "/server", std::move(reply)); }
 
-  InfoPortTurn turn;
+  PortTurn turn{infoPort};
   std::unique_ptr<ManagementServer> info;
   BinaryRunner runner;
 };

@@ -2,6 +2,7 @@
 // hand on loopback (HTTPS with a CA made at start-up) to try the sandbox
 // commands without any network.
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "fakes/artifact_server.hpp"
+#include "fakes/fake_distribution.hpp"
 #include "kovane/platform/os.hpp"
 #include "support/stop_signals.hpp"
 
@@ -18,15 +20,20 @@ namespace {
 void usage() {
   std::fprintf(stderr,
                "usage: kovane-artifact-server [--port N] [--version V]... [--archive V=FILE]...\n"
-               "                              [--fault V=not-found|cut-short|trickle|wrong-checksum]...\n"
+               "                              [--fault V=FAULT]... [--trickle-pause MS]\n"
                "                              [--checksum sha256|sha1|none]\n"
                "Serves a substitute artifact repository over HTTPS on 127.0.0.1 (default port 8443).\n"
                "The version search lists each --version (default 7.0.0 and 7.1.0-B1); each listed\n"
                "version is served as a small distribution whose bin/server.sh starts the substitute\n"
                "management server, unless --archive names a ZIP file to serve instead. Checksum\n"
                "files (.sha256 unless --checksum says otherwise) are served beside the archives.\n"
-               "The CA certificate the tool must\n"
-               "trust is printed at start-up, for CURL_CA_BUNDLE.\n");
+               "The CA certificate the tool must trust is printed at start-up, for CURL_CA_BUNDLE.\n"
+               "Faults of version V on demand:\n"
+               "  not-found        the archive answers 404\n"
+               "  cut-short        half the archive is sent, then the connection is closed\n"
+               "  trickle          512 bytes every 100 ms (or every --trickle-pause milliseconds)\n"
+               "  wrong-checksum   the checksum file names another digest\n"
+               "  refusing-server  the distribution's server refuses every user name and password\n");
 }
 
 }  // namespace
@@ -36,6 +43,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> versions;
   std::vector<std::pair<std::string, std::string>> archives, faults;
   kovane::testing::Checksum checksum = kovane::testing::Checksum::Sha256;
+  std::chrono::milliseconds tricklePause{100};
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&]() -> std::string {
@@ -64,6 +72,8 @@ int main(int argc, char** argv) {
       checksum = kind == "sha1"   ? kovane::testing::Checksum::Sha1
                  : kind == "none" ? kovane::testing::Checksum::None
                                   : kovane::testing::Checksum::Sha256;
+    } else if (arg == "--trickle-pause") {
+      tricklePause = std::chrono::milliseconds(std::stoi(value()));
     } else if (arg == "--fault") {
       faults.push_back(pair(value()));
     } else {
@@ -81,6 +91,7 @@ int main(int argc, char** argv) {
     const std::string os = kovane::platform::GetCurrentOs();
     kovane::testing::ArtifactServer repository(port);
     repository.setVersions(versions);
+    repository.setTrickle(512, tricklePause);
     for (const std::string& version : versions) repository.addDistribution(os, version, checksum);
     for (const auto& [version, file] : archives) {
       std::ifstream in(file, std::ios::binary);
@@ -92,11 +103,22 @@ int main(int argc, char** argv) {
       repository.addArchive(os, version, std::move(bytes), checksum);
     }
     for (const auto& [version, fault] : faults) {
+      if (fault == "refusing-server") {
+        repository.addArchive(
+            os, version,
+            kovane::testing::fakeDistributionArchive(os, version, "--user nobody --password refused"),
+            checksum);
+        continue;
+      }
       ArchiveFault chosen = fault == "not-found"        ? ArchiveFault::NotFound
                             : fault == "cut-short"      ? ArchiveFault::CutShort
                             : fault == "trickle"        ? ArchiveFault::Trickle
                             : fault == "wrong-checksum" ? ArchiveFault::WrongChecksum
                                                         : ArchiveFault::None;
+      if (chosen == ArchiveFault::None) {
+        usage();
+        return 2;
+      }
       repository.setFault(os, version, chosen);
     }
     std::printf("Artifact repository on %s (KOVANE_CLI_ARTIFACTS_URL)\n", repository.url().c_str());

@@ -8,13 +8,14 @@
 namespace kovane::testing {
 namespace {
 
-std::string serverScript() {
+std::string serverScript(const std::string& serverArguments) {
   return "#!/bin/sh\n"
          "# Started with -Dzolt.home=<the sandbox's server home>; serves the management\n"
          "# interface of a substitute server on loopback.\n"
          "exec '" KOVANE_MANAGEMENT_SERVER
          "' --port \"${KOVANE_SANDBOX_PORT:-4848}\" "
-         "--info-port \"${KOVANE_SANDBOX_INFO_PORT:-2609}\"\n";
+         "--info-port \"${KOVANE_SANDBOX_INFO_PORT:-2609}\"" +
+         (serverArguments.empty() ? "" : " " + serverArguments) + "\n";
 }
 
 }  // namespace
@@ -34,10 +35,11 @@ const std::vector<HomeEntry>& fakeHomeEntries() {
   return entries;
 }
 
-ZipBuilder fakeDistribution(const std::string& os, const std::string& version, ZipBuilder builder) {
+ZipBuilder fakeDistribution(const std::string& os, const std::string& version, ZipBuilder builder,
+                            const std::string& serverArguments) {
   const std::string top = "kovane-zolt-" + os + "-sdk-" + version + "/";
   builder.folder(top)
-      .file(top + "bin/server.sh", serverScript(), 0755)
+      .file(top + "bin/server.sh", serverScript(serverArguments), 0755)
       .file(top + "jdk/bin/java", "#!/bin/sh\necho 'openjdk version \"17\"'\n", 0755)
       .file(top + "lib/zolt.jar", std::string(4096, 'z'), 0644);
   for (const HomeEntry& entry : fakeHomeEntries()) {
@@ -65,8 +67,9 @@ std::string archiveBytes(const ZipBuilder& builder) {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-std::string fakeDistributionArchive(const std::string& os, const std::string& version) {
-  return archiveBytes(fakeDistribution(os, version));
+std::string fakeDistributionArchive(const std::string& os, const std::string& version,
+                                    const std::string& serverArguments) {
+  return archiveBytes(fakeDistribution(os, version, {}, serverArguments));
 }
 
 }  // namespace kovane::testing

@@ -19,10 +19,14 @@
 namespace kovane::testing {
 
 // The archive's entries, for tests that add or change some before writing,
-// after those of `before`.
-ZipBuilder fakeDistribution(const std::string& os, const std::string& version, ZipBuilder before = {});
+// after those of `before`. `serverArguments` follow the ports on the management
+// server's command line ("--user nobody --password refused": a server that
+// refuses every client).
+ZipBuilder fakeDistribution(const std::string& os, const std::string& version, ZipBuilder before = {},
+                            const std::string& serverArguments = {});
 // The archive as bytes.
-std::string fakeDistributionArchive(const std::string& os, const std::string& version);
+std::string fakeDistributionArchive(const std::string& os, const std::string& version,
+                                    const std::string& serverArguments = {});
 // Any builder's archive as bytes.
 std::string archiveBytes(const ZipBuilder& builder);
 
