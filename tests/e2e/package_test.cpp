@@ -98,6 +98,18 @@ TEST_F(DebianPackage, InstallsTheToolWhereDebianLooksForIt) {
   EXPECT_EQ(version.status, 0);
 }
 
+// Debian's own check of a package: no error and no warning (information is left to read).
+TEST_F(DebianPackage, LintianFindsNoErrorOrWarning) {
+  RunResult checked = runTool("/usr/bin/lintian", {"--fail-on", "error,warning", package->string()});
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  for (const char* level : {"E: ", "W: "}) {
+    EXPECT_EQ(checked.out.find(level), std::string::npos) << checked.out;
+  }
+  for (const char* file : {"usr/share/doc/kovane/copyright", "usr/share/doc/kovane/changelog.gz"}) {
+    EXPECT_TRUE(fs::is_regular_file(root() / file)) << file;
+  }
+}
+
 TEST_F(DebianPackage, ManualPageShowsEveryCommandAndFlagWithoutRoffWarnings) {
   RunResult page =
       runTool("/usr/bin/man", {"--warnings", "-l", (root() / "usr/share/man/man1/kovane.1.gz").string()},
