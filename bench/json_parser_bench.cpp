@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   });
   double ownRecords = medianMilliseconds([&] {
     NewDumpResponse response;
-    auto error = kovane::json::DecodeJson(text, response);
+    auto error = kovane::json::decodeJson(text, response);
     repositories = kovane::json::countOf(response.repositories);
     if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
   });

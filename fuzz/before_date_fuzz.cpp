@@ -30,7 +30,7 @@ void checkDate(const BeforeDate& date, std::string_view text) {
   kovane::fuzz::check(day.ok(), "a parsed date exists", text);
   kovane::fuzz::check(date.year >= 1969 && date.year <= 2068, "a two-digit year lies in 1969-2068", text);
 
-  std::string midnight = kovane::commands::snapshot::FormatMidnightUtc(date);
+  std::string midnight = kovane::commands::snapshot::formatMidnightUtc(date);
   std::string error;
   auto stamp = kovane::json::Timestamp::parse(midnight, error);
   kovane::fuzz::check(stamp.has_value(), "midnight is RFC 3339", midnight + "\n" + error);
@@ -38,7 +38,7 @@ void checkDate(const BeforeDate& date, std::string_view text) {
                       "midnight is the start of the day", midnight);
 
   std::string written = fmt::format("{} {} {:02}", date.day, monthNames[date.month - 1], date.year % 100);
-  auto again = kovane::commands::snapshot::ParseBeforeDate(written);
+  auto again = kovane::commands::snapshot::parseBeforeDate(written);
   kovane::fuzz::check(
       again && again->year == date.year && again->month == date.month && again->day == date.day,
       "a date written in the form parses to itself", written + " from " + describe(date));
@@ -48,16 +48,16 @@ void checkDate(const BeforeDate& date, std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  if (auto date = kovane::commands::snapshot::ParseBeforeDate(input)) checkDate(*date, input);
+  if (auto date = kovane::commands::snapshot::parseBeforeDate(input)) checkDate(*date, input);
 
   // The example shown in the question is a date in the form, for any moment.
   if (size >= sizeof(std::int64_t)) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, data, sizeof bits);
     auto seconds = static_cast<std::int64_t>(bits % 4'000'000'000ULL);  // 1970-2096
-    std::string example = kovane::commands::snapshot::FormatBeforeDateExample(
+    std::string example = kovane::commands::snapshot::formatBeforeDateExample(
         std::chrono::system_clock::time_point(std::chrono::seconds(seconds)));
-    auto parsed = kovane::commands::snapshot::ParseBeforeDate(example);
+    auto parsed = kovane::commands::snapshot::parseBeforeDate(example);
     kovane::fuzz::check(parsed.has_value(), "the example date parses", example);
   }
   return 0;

@@ -51,11 +51,11 @@ struct Sample {
 template <class T>
 void checkDecodesAndReprints(std::string_view input) {
   T first{};
-  if (!kovane::json::DecodeJson(input, first).empty()) return;
+  if (!kovane::json::decodeJson(input, first).empty()) return;
   std::string printed = kovane::json::PrettyPrintJSON(first);
   if (printed.starts_with("Not a valid JSON: ")) return;  // a non-finite number
   T second{};
-  std::string error = kovane::json::DecodeJson(printed, second);
+  std::string error = kovane::json::decodeJson(printed, second);
   kovane::fuzz::check(error.empty(), "a printed record decodes", error + "\n" + printed);
   std::string reprinted = kovane::json::PrettyPrintJSON(second);
   kovane::fuzz::check(reprinted == printed, "a printed record decodes to the same record",

@@ -16,12 +16,12 @@ namespace {
 using kovane::store::SemanticVersion;
 
 std::weak_ordering compare(const SemanticVersion& left, const SemanticVersion& right) {
-  return kovane::store::ComparePrecedence(left, right);
+  return kovane::store::comparePrecedence(left, right);
 }
 
 std::string describe(const std::vector<SemanticVersion>& versions) {
   std::string text;
-  for (const auto& version : versions) text += kovane::store::CanonicalText(version) + "\n";
+  for (const auto& version : versions) text += kovane::store::canonicalText(version) + "\n";
   return text;
 }
 
@@ -34,12 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t end = input.find('\n');
     std::string_view text = input.substr(0, end);
     input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
-    auto version = kovane::store::ParseSemanticVersion(text);
+    auto version = kovane::store::parseSemanticVersion(text);
     if (!version) continue;
-    std::string canonical = kovane::store::CanonicalText(*version);
-    auto again = kovane::store::ParseSemanticVersion(canonical);
+    std::string canonical = kovane::store::canonicalText(*version);
+    auto again = kovane::store::parseSemanticVersion(canonical);
     kovane::fuzz::check(again.has_value(), "a canonical text parses", canonical);
-    kovane::fuzz::check(kovane::store::CanonicalText(*again) == canonical, "a canonical text is stable",
+    kovane::fuzz::check(kovane::store::canonicalText(*again) == canonical, "a canonical text is stable",
                         canonical);
     kovane::fuzz::check(again->Major == version->Major && again->Minor == version->Minor &&
                             again->Patch == version->Patch && again->PreRelease == version->PreRelease &&

@@ -224,7 +224,7 @@ TEST_F(SnapshotCommand, DeleteByNameOffersTheSnapshots) {
 }
 
 TEST_F(SnapshotCommand, DeleteByDateAsksWithTodaysDateAsTheExample) {
-  std::string today = commands::snapshot::FormatBeforeDateExample(std::chrono::system_clock::now());
+  std::string today = commands::snapshot::formatBeforeDateExample(std::chrono::system_clock::now());
   // A line of no-break and em spaces is as empty as an empty one.
   RunResult result =
       runner.run({"snapshot", "delete"}, "D\n\n\u00a0\u2003\n31 Feb 19\n 5 Mar 19\n5 Mar 19\n");

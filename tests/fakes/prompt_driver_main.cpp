@@ -87,7 +87,7 @@ std::string askUntilTrue(Context& context, const Arguments& arguments, bool secr
     if (!current.empty()) return {};
     return attempt == 0 ? arguments.message + ": " : arguments.message + " can not be empty: ";
   };
-  std::string answer = secret ? kovane::terminal::PromptUntilTrueSecret(context.terminal, context.environment,
+  std::string answer = secret ? kovane::terminal::promptUntilTrueSecret(context.terminal, context.environment,
                                                                         arguments.value, assess)
                               : kovane::terminal::PromptUntilTrue(context.terminal, context.environment,
                                                                   arguments.value, assess);
@@ -102,7 +102,7 @@ std::string ask(Context& context, const Arguments& arguments) {
     return std::string("answer: ") + (answer ? "true" : "false");
   }
   if (arguments.kind == "select") {
-    auto selection = kovane::prompt::PromptSelect(context.prompter, arguments.message, arguments.options,
+    auto selection = kovane::prompt::promptSelect(context.prompter, arguments.message, arguments.options,
                                                   arguments.defaultText, arguments.pageSize);
     return selection.ok() ? "answer: " + selection.choice : "error: " + selection.error;
   }

@@ -118,7 +118,7 @@ class FakeProcessRunner : public platform::ProcessRunner {
   };
 
   platform::StartResult Start(const platform::StartOptions& options) override;
-  platform::ProcessIdentity Self() const override { return self; }
+  platform::ProcessIdentity self() const override { return selfIdentity; }
   platform::StopOutcome KillAll(const platform::ProcessIdentity& root,
                                 std::chrono::milliseconds grace) override;
 
@@ -131,7 +131,7 @@ class FakeProcessRunner : public platform::ProcessRunner {
   std::function<void()> whileRunning;
   bool interruptWhileRunning = false;
   int exitStatus = 0;
-  platform::ProcessIdentity self{777, "boot/1000", false};
+  platform::ProcessIdentity selfIdentity{777, "boot/1000", false};
   platform::StopOutcome stopOutcome = platform::StopOutcome::Stopped;
 
   // What happened.

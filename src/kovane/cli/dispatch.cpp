@@ -87,7 +87,7 @@ class Level {
   // On standard output as people expect it; for programs, which read only a
   // JSON result there, on standard error.
   void reportUsageError(const std::string& report) const {
-    if (terminal::JsonOutput(context_.environment)) {
+    if (terminal::jsonOutput(context_.environment)) {
       context_.err(report);
     } else {
       context_.out(report);

@@ -22,7 +22,7 @@ SystemContext::SystemContext()
       http_(std::make_unique<http::CurlHttpClient>(*environment_)),
       git_(std::make_unique<git::LibGit2Client>(*environment_)),
       processes_(std::make_unique<platform::SystemProcessRunner>()) {
-  if (terminal::JsonOutput(*environment_))
+  if (terminal::jsonOutput(*environment_))
     questionTerminal_ = std::make_unique<terminal::ErrorStreamTerminal>(*terminal_);
   terminalPrompter_ =
       std::make_unique<prompt::TerminalPrompter>(questionTerminal_ ? *questionTerminal_ : *terminal_);

@@ -269,7 +269,7 @@ class TreeCopy {
 
 }  // namespace
 
-std::string CopyTree(const fs::path& source, const fs::path& target, unsigned threads) {
+std::string copyTree(const fs::path& source, const fs::path& target, unsigned threads) {
   return TreeCopy(source, target).run(threads);
 }
 

@@ -16,7 +16,7 @@ namespace kovane::files {
 // else copy_file_range, else read and write. Stops at the first
 // failure, in the order of a walk one entry after the other, and returns its
 // error text; empty on success. What was copied up to a failure stays.
-std::string CopyTree(const std::filesystem::path& source, const std::filesystem::path& target,
+std::string copyTree(const std::filesystem::path& source, const std::filesystem::path& target,
                      unsigned threads = 0);
 
 }  // namespace kovane::files

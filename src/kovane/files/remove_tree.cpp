@@ -53,7 +53,7 @@ std::string removeContents(int fd, const std::filesystem::path& shown) {
 
 }  // namespace
 
-std::string RemoveTree(const std::filesystem::path& path) {
+std::string removeTree(const std::filesystem::path& path) {
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0) {
     return errno == ENOENT ? std::string{} : platform::osError("remove", path, errno);

@@ -11,6 +11,6 @@ namespace kovane::files {
 // links, so a link put in place while the removal runs cannot lead it out of
 // the tree. Stops at the first failure and returns its error text; empty on
 // success, also when nothing is there.
-std::string RemoveTree(const std::filesystem::path& path);
+std::string removeTree(const std::filesystem::path& path);
 
 }  // namespace kovane::files

@@ -24,7 +24,7 @@ TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept : path_(std::
 }
 
 TemporaryFolder::~TemporaryFolder() {
-  if (!path_.empty()) RemoveTree(path_);
+  if (!path_.empty()) removeTree(path_);
 }
 
 }  // namespace kovane::files

@@ -52,7 +52,7 @@ class Trees : public ::testing::Test {
 
 TEST_F(Trees, ACopyKeepsContentBitsAndLinks) {
   for (unsigned threads : {1U, 4U, 0U}) {
-    ASSERT_EQ(CopyTree(source(), target(), threads), "") << threads;
+    ASSERT_EQ(copyTree(source(), target(), threads), "") << threads;
     EXPECT_EQ(testing::readText(target() / "top.txt"), "top\n");
     EXPECT_EQ(testing::readText(target() / "a/b/c/deep"), std::string(300000, 'd'));
     EXPECT_EQ(testing::readText(target() / "a/b/empty"), "");
@@ -63,15 +63,15 @@ TEST_F(Trees, ACopyKeepsContentBitsAndLinks) {
     EXPECT_EQ(fs::read_symlink(target() / "a/out"), outside.path());
     EXPECT_EQ(fs::read_symlink(target() / "dangling"), "dangling-target");
     ::chmod((target() / "a/b").c_str(), 0755);
-    ASSERT_EQ(RemoveTree(target()), "");
+    ASSERT_EQ(removeTree(target()), "");
   }
 }
 
 TEST_F(Trees, ACopyNeedsAFreshTargetAndAnExistingSource) {
   fs::create_directory(target());
-  EXPECT_NE(CopyTree(source(), target()).find("mkdir " + target().string() + ": File exists"),
+  EXPECT_NE(copyTree(source(), target()).find("mkdir " + target().string() + ": File exists"),
             std::string::npos);
-  EXPECT_NE(CopyTree(root.path() / "missing", root.path() / "t2").find("No such file or directory"),
+  EXPECT_NE(copyTree(root.path() / "missing", root.path() / "t2").find("No such file or directory"),
             std::string::npos);
   EXPECT_FALSE(fs::exists(root.path() / "t2"));
 }
@@ -80,25 +80,25 @@ TEST_F(Trees, ACopyStopsAtAFileItCannotRead) {
   ::chmod((source() / "a/b").c_str(), 0755);
   ::chmod((source() / "a/b/locked").c_str(), 0000);
   if (::access((source() / "a/b/locked").c_str(), R_OK) == 0) GTEST_SKIP() << "running as root";
-  std::string failure = CopyTree(source(), target(), 4);
+  std::string failure = copyTree(source(), target(), 4);
   EXPECT_EQ(failure, "open " + (source() / "a/b/locked").string() + ": Permission denied");
 }
 
 TEST_F(Trees, RemovingNeverFollowsALink) {
   ::chmod((source() / "a/b").c_str(), 0755);
-  EXPECT_EQ(RemoveTree(source()), "");
+  EXPECT_EQ(removeTree(source()), "");
   EXPECT_FALSE(fs::exists(fs::symlink_status(source())));
   EXPECT_EQ(testing::readText(outside.path() / "precious"), "keep me\n");
 
   // A link given itself is removed as a link.
   fs::create_directory_symlink(outside.path(), root.path() / "link-to-outside");
-  EXPECT_EQ(RemoveTree(root.path() / "link-to-outside"), "");
+  EXPECT_EQ(removeTree(root.path() / "link-to-outside"), "");
   EXPECT_FALSE(fs::exists(fs::symlink_status(root.path() / "link-to-outside")));
   EXPECT_EQ(testing::readText(outside.path() / "precious"), "keep me\n");
 
-  EXPECT_EQ(RemoveTree(root.path() / "never-there"), "");
+  EXPECT_EQ(removeTree(root.path() / "never-there"), "");
   testing::writeText(root.path() / "plain", "x");
-  EXPECT_EQ(RemoveTree(root.path() / "plain"), "");
+  EXPECT_EQ(removeTree(root.path() / "plain"), "");
   EXPECT_FALSE(fs::exists(root.path() / "plain"));
 }
 

@@ -256,7 +256,7 @@ CloneResult LibGit2Client::clone(const std::string& url, const std::filesystem::
            it.increment(ignored))
         entries.push_back(it->path());
     }
-    for (const std::filesystem::path& entry : entries) files::RemoveTree(entry);
+    for (const std::filesystem::path& entry : entries) files::removeTree(entry);
     return CloneResult{nullptr, error};
   }
   return CloneResult{std::move(cloned), {}};

@@ -30,7 +30,7 @@ namespace kovane::json {
 // (syntax error, wrong type for a field, a timestamp that is not RFC 3339),
 // empty on success.
 template <class T>
-std::string DecodeJson(std::string_view text, T& target);
+std::string decodeJson(std::string_view text, T& target);
 
 namespace detail {
 
@@ -255,7 +255,7 @@ const TypeOps* opsFor() {
 }  // namespace detail
 
 template <class T>
-std::string DecodeJson(std::string_view text, T& target) {
+std::string decodeJson(std::string_view text, T& target) {
   return detail::decodeInto(text, detail::Slot{&target, detail::opsFor<T>()});
 }
 

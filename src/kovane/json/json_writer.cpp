@@ -253,8 +253,8 @@ void writeNlohmann(JsonWriter& writer, const nlohmann::json& value) {
 
 }  // namespace detail
 
-std::string EncodeRequestBody(const nlohmann::json& body) {
-  std::string out = EncodeCompact(body);
+std::string encodeRequestBody(const nlohmann::json& body) {
+  std::string out = encodeCompact(body);
   out += '\n';
   return out;
 }

@@ -149,7 +149,7 @@ void writeJson(JsonWriter& writer, const T& value) {
 
 // The value as compact JSON, without a line end.
 template <class T>
-std::string EncodeCompact(const T& value) {
+std::string encodeCompact(const T& value) {
   std::string out;
   JsonWriter writer(out, 0);
   writeJson(writer, value);
@@ -170,6 +170,6 @@ std::string PrettyPrintJSON(const T& value) {
 
 // A request body: compact, keys in ascending byte order (nlohmann::json keeps
 // its object keys so), ending with one line end.
-std::string EncodeRequestBody(const nlohmann::json& body);
+std::string encodeRequestBody(const nlohmann::json& body);
 
 }  // namespace kovane::json

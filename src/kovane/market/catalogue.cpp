@@ -36,9 +36,9 @@ const std::string_view starterQuery =
     "}";
 
 std::vector<Starter> fetchStarters(context::Context& context) {
-  std::string body = json::EncodeRequestBody({{"query", starterQuery}});
+  std::string body = json::encodeRequestBody({{"query", starterQuery}});
   http::HttpRequest request =
-      remote::CreateRequest(context, "", "POST", remote::MarketUrl(context.environment), std::move(body));
+      remote::CreateRequest(context, "", "POST", remote::marketUrl(context.environment), std::move(body));
   http::HttpResult result = remote::SendRequestCustom(context, request, "Loading starters from kovane market",
                                                       std::chrono::minutes(1));
   if (!result.ok()) {

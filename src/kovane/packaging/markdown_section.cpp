@@ -27,7 +27,7 @@ bool isFence(std::string_view line) { return line.starts_with("```"); }
 
 std::string_view headingText(std::string_view line) {
   while (line.starts_with('#')) line.remove_prefix(1);
-  return util::TrimSpace(line);
+  return util::trimSpace(line);
 }
 
 bool isTableRow(std::string_view line) { return line.starts_with('|'); }
@@ -41,7 +41,7 @@ bool isListItem(std::string_view line) { return line.starts_with("- ") || line.s
 }  // namespace
 
 std::vector<std::string> tableCells(std::string_view row) {
-  row = util::TrimSpace(row);
+  row = util::trimSpace(row);
   if (row.starts_with('|')) row.remove_prefix(1);
   if (row.ends_with('|') && !row.ends_with("\\|")) row.remove_suffix(1);
   std::vector<std::string> cells;
@@ -53,14 +53,14 @@ std::vector<std::string> tableCells(std::string_view row) {
       cell += '|';
       ++i;
     } else if (c == '|' && !inCode) {
-      cells.emplace_back(util::TrimSpace(cell));
+      cells.emplace_back(util::trimSpace(cell));
       cell.clear();
     } else {
       if (c == '`') inCode = !inCode;
       cell += c;
     }
   }
-  cells.emplace_back(util::TrimSpace(cell));
+  cells.emplace_back(util::trimSpace(cell));
   return cells;
 }
 
@@ -90,7 +90,7 @@ std::vector<MarkdownBlock> markdownSection(std::string_view document, std::strin
     } else if (isFence(line)) {
       blocks.push_back({.kind = MarkdownBlock::Kind::Code});
       inFence = true;
-    } else if (util::IsBlank(line)) {
+    } else if (util::isBlank(line)) {
       open = false;
     } else if (isTableRow(line)) {
       if (!open || blocks.back().kind != MarkdownBlock::Kind::Table)
@@ -99,12 +99,12 @@ std::vector<MarkdownBlock> markdownSection(std::string_view document, std::strin
       open = true;
     } else if (isListItem(line)) {
       blocks.push_back(
-          {.kind = MarkdownBlock::Kind::ListItem, .text = std::string(util::TrimSpace(line.substr(2)))});
+          {.kind = MarkdownBlock::Kind::ListItem, .text = std::string(util::trimSpace(line.substr(2)))});
       open = true;
     } else if (open && blocks.back().kind != MarkdownBlock::Kind::Table) {
-      blocks.back().text += " " + std::string(util::TrimSpace(line));
+      blocks.back().text += " " + std::string(util::trimSpace(line));
     } else {
-      blocks.push_back({.kind = MarkdownBlock::Kind::Paragraph, .text = std::string(util::TrimSpace(line))});
+      blocks.push_back({.kind = MarkdownBlock::Kind::Paragraph, .text = std::string(util::trimSpace(line))});
       open = true;
     }
   }

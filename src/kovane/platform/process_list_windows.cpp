@@ -94,7 +94,7 @@ class Snapshot {
 ProcessInfo infoOf(const ProcessEntry32& entry) {
   std::size_t length = 0;
   while (length < std::size(entry.SzExeFile) && entry.SzExeFile[length] != L'\0') ++length;
-  return {NarrowText(std::wstring_view(entry.SzExeFile, length)), entry.Th32ProcessID,
+  return {narrowText(std::wstring_view(entry.SzExeFile, length)), entry.Th32ProcessID,
           entry.Th32ParentProcessID};
 }
 

@@ -86,7 +86,7 @@ class ProcessRunner {
   virtual StartResult Start(const StartOptions& options) = 0;
 
   // This tool process, as a start records it when it waits for its child.
-  virtual ProcessIdentity Self() const = 0;
+  virtual ProcessIdentity self() const = 0;
 
   // Ends the identified process and every process that it started: its
   // descendants and, when it leads a group, the group's members. Each is asked

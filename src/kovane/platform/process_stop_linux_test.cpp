@@ -103,7 +103,7 @@ TEST_F(ProcessStop, AnIdentityThatNoLongerMatchesSignalsNothing) {
        {Case{"another start time", {identity.pid, otherStart, true}},
         Case{"another boot",
              {identity.pid, "other-boot/" + identity.started.substr(identity.started.find('/') + 1), true}},
-        Case{"no start time", {identity.pid, "", true}}, Case{"the tool itself", runner.Self()},
+        Case{"no start time", {identity.pid, "", true}}, Case{"the tool itself", runner.self()},
         Case{"a group ID", {-identity.pid, identity.started, true}}}) {
     EXPECT_EQ(runner.KillAll(c.root, 0ms), StopOutcome::Stale) << c.what;
   }

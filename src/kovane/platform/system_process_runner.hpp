@@ -9,7 +9,7 @@ namespace kovane::platform {
 class SystemProcessRunner : public ProcessRunner {
  public:
   StartResult Start(const StartOptions& options) override;
-  ProcessIdentity Self() const override;
+  ProcessIdentity self() const override;
   StopOutcome KillAll(const ProcessIdentity& root, std::chrono::milliseconds grace) override;
 };
 

@@ -176,7 +176,7 @@ StartResult SystemProcessRunner::Start(const StartOptions& options) {
   return {std::make_unique<LinuxChild>(std::move(identity)), {}};
 }
 
-ProcessIdentity SystemProcessRunner::Self() const {
+ProcessIdentity SystemProcessRunner::self() const {
   pid_t self = ::getpid();
   return identify(self).value_or(ProcessIdentity{self, {}, false});
 }

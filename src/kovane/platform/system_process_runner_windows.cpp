@@ -130,7 +130,7 @@ StartResult SystemProcessRunner::Start(const StartOptions& options) {
   if (options.asScript && ::GetFileAttributesW(program.wstring().c_str()) == INVALID_FILE_ATTRIBUTES) {
     return {nullptr, "fork/exec " + program.string() + ": " + systemMessage(::GetLastError())};
   }
-  WindowsCommandLine command = CommandLineOf(options);
+  WindowsCommandLine command = commandLineOf(options);
   std::optional<std::wstring> application = searchPath(command.program);
   if (!application) {
     return {nullptr, "fork/exec " + program.string() + ": " + systemMessage(ERROR_FILE_NOT_FOUND)};
@@ -167,7 +167,7 @@ StartResult SystemProcessRunner::Start(const StartOptions& options) {
   return {std::make_unique<WindowsChild>(std::move(process), std::move(identity)), {}};
 }
 
-ProcessIdentity SystemProcessRunner::Self() const {
+ProcessIdentity SystemProcessRunner::self() const {
   return identityOf(::GetCurrentProcess(), ::GetCurrentProcessId(), false);
 }
 

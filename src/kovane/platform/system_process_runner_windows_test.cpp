@@ -95,8 +95,8 @@ class EndsOnExit {
 TEST(WindowsProcesses, TheSnapshotListsEachProcessWithItsParentAndExecutable) {
   ScratchFolder folder;
   SystemProcessRunner runner;
-  StartResult started = runner.Start(
-      {.program = ownFolder() / "process_tree_helper.exe", .arguments = {"grandchild", folder.path().string()}});
+  StartResult started = runner.Start({.program = ownFolder() / "process_tree_helper.exe",
+                                      .arguments = {"grandchild", folder.path().string()}});
   ASSERT_TRUE(started.ok()) << started.error;
   auto child = static_cast<std::uint32_t>(started.child->pid());
   EndsOnExit cleanup({child});
@@ -202,7 +202,7 @@ TEST(WindowsProcesses, AnIdentityWhoseProcessIsAnotherEndsNothing) {
 
 TEST(WindowsProcesses, SelfIsThisProcess) {
   SystemProcessRunner runner;
-  ProcessIdentity self = runner.Self();
+  ProcessIdentity self = runner.self();
   EXPECT_EQ(self.pid, static_cast<std::int64_t>(::GetCurrentProcessId()));
   EXPECT_FALSE(self.started.empty());
 }

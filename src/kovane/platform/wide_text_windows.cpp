@@ -12,7 +12,7 @@ std::wstring WideText(std::string_view text) {
   return wide;
 }
 
-std::string NarrowText(std::wstring_view text) {
+std::string narrowText(std::wstring_view text) {
   if (text.empty()) return {};
   int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
                                      nullptr, nullptr);

@@ -8,6 +8,6 @@
 namespace kovane::platform {
 
 std::wstring WideText(std::string_view text);
-std::string NarrowText(std::wstring_view text);
+std::string narrowText(std::wstring_view text);
 
 }  // namespace kovane::platform

@@ -4,7 +4,7 @@
 
 namespace kovane::platform {
 
-std::wstring QuoteArgument(const std::wstring& argument) {
+std::wstring quoteArgument(const std::wstring& argument) {
   if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) return argument;
   std::wstring quoted = L"\"";
   std::size_t backslashes = 0;
@@ -27,7 +27,7 @@ std::wstring QuoteArgument(const std::wstring& argument) {
   return quoted;
 }
 
-WindowsCommandLine CommandLineOf(const StartOptions& options) {
+WindowsCommandLine commandLineOf(const StartOptions& options) {
   if (options.asScript) {
     std::wstring line = L" /c @ \"" + options.program.wstring() + L"\" ";
     for (std::size_t i = 0; i < options.arguments.size(); ++i) {
@@ -37,8 +37,8 @@ WindowsCommandLine CommandLineOf(const StartOptions& options) {
     return {L"cmd", line};
   }
   std::wstring program = options.program.wstring();
-  std::wstring line = QuoteArgument(program);
-  for (const std::string& argument : options.arguments) line += L" " + QuoteArgument(WideText(argument));
+  std::wstring line = quoteArgument(program);
+  for (const std::string& argument : options.arguments) line += L" " + quoteArgument(WideText(argument));
   return {program, line};
 }
 

@@ -20,9 +20,9 @@ struct WindowsCommandLine {
 
 // " /c @ \"<script>\" <arguments joined by blanks>" for "cmd" when `options.asScript`,
 // else the program and each argument, quoted where needed.
-WindowsCommandLine CommandLineOf(const StartOptions& options);
+WindowsCommandLine commandLineOf(const StartOptions& options);
 
 // One argument quoted as the C runtime's command-line splitting reads it back.
-std::wstring QuoteArgument(const std::wstring& argument);
+std::wstring quoteArgument(const std::wstring& argument);
 
 }  // namespace kovane::platform

@@ -17,7 +17,7 @@ TEST(WindowsCommandLine, AStartScriptRunsQuietlyThroughTheInterpreterWithItsArgu
        L" /c @ \"C:\\Zolt Home\\bin\\server.bat\" -dev \"-Dzolt.home=C:\\my sandbox\\home\""},
   };
   for (const Case& c : cases) {
-    WindowsCommandLine command = CommandLineOf(
+    WindowsCommandLine command = commandLineOf(
         {.program = L"C:\\Zolt Home\\bin\\server.bat", .arguments = c.arguments, .asScript = true});
     EXPECT_EQ(command.program, L"cmd");
     EXPECT_EQ(command.commandLine, c.line);
@@ -38,10 +38,10 @@ TEST(WindowsCommandLine, OtherProgramsGetEachArgumentQuotedSoThatItSplitsBack) {
       {L"back\\\\\"quote", L"\"back\\\\\\\\\\\"quote\""},
       {L"plain\\path", L"plain\\path"},
   };
-  for (const Case& c : cases) EXPECT_EQ(QuoteArgument(c.argument), c.quoted);
+  for (const Case& c : cases) EXPECT_EQ(quoteArgument(c.argument), c.quoted);
 
   WindowsCommandLine command =
-      CommandLineOf({.program = L"gradlew.bat", .arguments = {"build", "-Dzolt.home=C:\\my home"}});
+      commandLineOf({.program = L"gradlew.bat", .arguments = {"build", "-Dzolt.home=C:\\my home"}});
   EXPECT_EQ(command.program, L"gradlew.bat");
   EXPECT_EQ(command.commandLine, L"gradlew.bat build \"-Dzolt.home=C:\\my home\"");
 }

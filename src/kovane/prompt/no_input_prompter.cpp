@@ -7,7 +7,7 @@ namespace kovane::prompt {
 std::string NoInputPrompter::promptString(std::string_view message, std::string value,
                                           std::string_view defaultValue, const Validator& validator,
                                           std::string_view answeredBy) {
-  if (terminal::NoInput(environment_)) {
+  if (terminal::noInput(environment_)) {
     // A value that was given and is refused is named by its check's complaint: it was given, so
     // the question alone would ask for what is already there.
     if (std::optional<std::string> refusal = validator(value))
@@ -17,7 +17,7 @@ std::string NoInputPrompter::promptString(std::string_view message, std::string 
 }
 
 bool NoInputPrompter::promptBool(std::string_view message, bool defaultValue) {
-  if (terminal::NoInput(environment_))
+  if (terminal::noInput(environment_))
     return terminal::answerWithoutInput(terminal_, environment_, message, defaultValue);
   return inner_.promptBool(message, defaultValue);
 }

@@ -12,7 +12,7 @@ bool PromptBool(Prompter& prompter, std::string_view message, bool defaultValue)
   return prompter.promptBool(message, defaultValue);
 }
 
-Selection PromptSelect(Prompter& prompter, std::string_view message, const std::vector<std::string>& options,
+Selection promptSelect(Prompter& prompter, std::string_view message, const std::vector<std::string>& options,
                        std::string_view defaultText, int pageSize, std::string_view answeredBy) {
   return prompter.select(message, options, defaultText, pageSize, answeredBy);
 }

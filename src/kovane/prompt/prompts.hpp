@@ -11,7 +11,7 @@ std::string PromptString(Prompter& prompter, std::string_view message, std::stri
                          std::string_view answeredBy = {});
 bool PromptBool(Prompter& prompter, std::string_view message, bool defaultValue);
 // pageSize 0 means 7.
-Selection PromptSelect(Prompter& prompter, std::string_view message, const std::vector<std::string>& options,
+Selection promptSelect(Prompter& prompter, std::string_view message, const std::vector<std::string>& options,
                        std::string_view defaultText, int pageSize = 0, std::string_view answeredBy = {});
 
 }  // namespace kovane::prompt

@@ -44,10 +44,10 @@ TEST_F(NoInputPromptsTest, AFreeTextQuestionGivesAnAcceptedValueAndRefusesAnyOth
 }
 
 TEST_F(NoInputPromptsTest, ASelectionWithOptionsIsRefusedWithoutOptionsItsErrorComesBack) {
-  EXPECT_EQ(PromptSelect(test.context().prompter, "Pick", {}, "").error,
+  EXPECT_EQ(promptSelect(test.context().prompter, "Pick", {}, "").error,
             "please provide options to select from");
   platform::ProcessExit exit =
-      testing::exitOf([&] { PromptSelect(test.context().prompter, "Pick one:", {"a"}, "a"); });
+      testing::exitOf([&] { promptSelect(test.context().prompter, "Pick one:", {"a"}, "a"); });
   EXPECT_EQ(exit.status(), 1);
   // Without a named alternative the line names the question only.
   EXPECT_EQ(exit.errorText(), "Cannot ask \"Pick one\" with KOVANE_CLI_NO_INPUT set\n");

@@ -89,7 +89,7 @@ void SelectionState::changeFilter(std::string filter) {
   filter_ = std::move(filter);
   filtered_.clear();
   for (std::size_t index = 0; index < options_.size(); ++index) {
-    if (util::ContainsIgnoringCase(options_[index], filter_)) filtered_.push_back(index);
+    if (util::containsIgnoringCase(options_[index], filter_)) filtered_.push_back(index);
   }
   if (highlight_ >= filtered_.size()) highlight_ = filtered_.empty() ? 0 : filtered_.size() - 1;
 }

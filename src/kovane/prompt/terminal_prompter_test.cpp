@@ -250,7 +250,7 @@ std::string other(const std::string& option) { return "\x1b[1;39m  " + option + 
 TEST_F(PrompterTest, SelectWithoutOptionsShowsNothing) {
   for (bool styled : {false, true}) {
     if (styled) test.terminal.makeInteractive();
-    Selection selection = PromptSelect(context().prompter, "Pick", {}, "");
+    Selection selection = promptSelect(context().prompter, "Pick", {}, "");
     EXPECT_EQ(selection.error, "please provide options to select from");
     EXPECT_FALSE(selection.ok());
     EXPECT_EQ(test.terminal.combined(), "");
@@ -259,7 +259,7 @@ TEST_F(PrompterTest, SelectWithoutOptionsShowsNothing) {
 
 TEST_F(PrompterTest, StyledSelectDrawsTheListAndAnswersTheDefault) {
   interactive("\r");
-  Selection selection = PromptSelect(context().prompter, "Pick", greek, "beta");
+  Selection selection = promptSelect(context().prompter, "Pick", greek, "beta");
   ASSERT_TRUE(selection.ok());
   EXPECT_EQ(selection.choice, "beta");
   // Four rows to erase: the question, three options; the cursor is below them.
@@ -270,12 +270,12 @@ TEST_F(PrompterTest, StyledSelectDrawsTheListAndAnswersTheDefault) {
 
 TEST_F(PrompterTest, StyledSelectFiltersAsTyped) {
   interactive("A");
-  PromptSelect(context().prompter, "Pick", greek, "beta");
+  promptSelect(context().prompter, "Pick", greek, "beta");
   std::string out = test.terminal.out();
   EXPECT_NE(out.find(header("Pick", "A") + other("alpha") + focused("beta") + other("gamma")),
             std::string::npos);
   test.terminal.setInput("AM\r");
-  Selection selection = PromptSelect(context().prompter, "Pick", greek, "beta");
+  Selection selection = promptSelect(context().prompter, "Pick", greek, "beta");
   EXPECT_EQ(selection.choice, "gamma");
   EXPECT_NE(test.terminal.out().find(header("Pick", "AM") + focused("gamma") + "\r\x1b[2A\x1b[J"),
             std::string::npos);
@@ -305,7 +305,7 @@ TEST_F(PrompterTest, StyledSelectKeys) {
     testing::TestContext fresh;
     fresh.terminal.makeInteractive();
     fresh.terminal.setInput(c.keys);
-    Selection selection = PromptSelect(fresh.context().prompter, "Pick", greek, "beta");
+    Selection selection = promptSelect(fresh.context().prompter, "Pick", greek, "beta");
     EXPECT_EQ(selection.choice, c.choice) << c.name;
     EXPECT_TRUE(selection.ok()) << c.name;
     EXPECT_EQ(lastFrame(fresh.terminal.out()), qMark + bold("Pick") + " " + cyan(c.choice) + "\n") << c.name;
@@ -317,7 +317,7 @@ TEST_F(PrompterTest, StyledSelectInterruptAndEndOfInput) {
     testing::TestContext fresh;
     fresh.terminal.makeInteractive();
     fresh.terminal.setInput(keys);
-    Selection selection = PromptSelect(fresh.context().prompter, "Pick", greek, "beta");
+    Selection selection = promptSelect(fresh.context().prompter, "Pick", greek, "beta");
     EXPECT_EQ(selection.error, "interrupt");
     EXPECT_EQ(lastFrame(fresh.terminal.out()), qMark + bold("Pick") + " \n");
     EXPECT_EQ(fresh.terminal.rawModesHeld(), 0);
@@ -328,7 +328,7 @@ TEST_F(PrompterTest, StyledSelectShowsThePageAroundTheHighlight) {
   std::vector<std::string> options;
   for (int index = 1; index <= 10; ++index) options.push_back("v" + std::to_string(index));
   interactive("\x03");
-  PromptSelect(context().prompter, "Pick", options, "v6", 0);
+  promptSelect(context().prompter, "Pick", options, "v6", 0);
   std::string expected = header("Pick");
   for (int index = 3; index <= 9; ++index) {
     std::string option = "v" + std::to_string(index);
@@ -364,7 +364,7 @@ TEST_F(PrompterTest, NumberedSelectWhenInputIsNotATerminal) {
   for (const Case& c : cases) {
     testing::TestContext fresh;
     fresh.terminal.setInput(c.input);
-    Selection selection = PromptSelect(fresh.context().prompter, "Pick", greek, c.defaultText);
+    Selection selection = promptSelect(fresh.context().prompter, "Pick", greek, c.defaultText);
     EXPECT_EQ(selection.choice, c.choice) << c.name;
     EXPECT_EQ(selection.error, c.error) << c.name;
     EXPECT_EQ(fresh.terminal.out(), "? Pick \n  1) alpha\n  2) beta\n  3) gamma\n" + c.prompts) << c.name;
@@ -374,7 +374,7 @@ TEST_F(PrompterTest, NumberedSelectWhenInputIsNotATerminal) {
 
 TEST_F(PrompterTest, NumberedSelectPrefersAnOptionsTextToItsNumber) {
   piped("2\n");
-  EXPECT_EQ(PromptSelect(context().prompter, "Pick", {"3", "2", "1"}, "").choice, "2");
+  EXPECT_EQ(promptSelect(context().prompter, "Pick", {"3", "2", "1"}, "").choice, "2");
 }
 
 }  // namespace

@@ -9,14 +9,14 @@
 namespace kovane::remote {
 
 bool isValidAuthToken(const std::string& token) {
-  return !util::IsBlank(token) && std::count(token.begin(), token.end(), ':') == 1;
+  return !util::isBlank(token) && std::count(token.begin(), token.end(), ':') == 1;
 }
 
 Credentials EnsureAuth(context::Context& context, std::string token, std::string_view answeredBy) {
-  std::string accepted = terminal::PromptUntilTrueSecret(
+  std::string accepted = terminal::promptUntilTrueSecret(
       context.terminal, context.environment, std::move(token),
       [](const std::string& current, std::uint8_t attempt) -> std::string {
-        if (!util::IsBlank(current)) {
+        if (!util::isBlank(current)) {
           if (isValidAuthToken(current)) return {};
           return "Authentication token must have the format <user>:<password>: ";
         }

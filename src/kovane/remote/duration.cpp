@@ -2,7 +2,7 @@
 
 namespace kovane::remote {
 
-std::string FormatDuration(std::chrono::seconds duration) {
+std::string formatDuration(std::chrono::seconds duration) {
   long long total = duration.count();
   std::string out;
   unsigned long long magnitude =

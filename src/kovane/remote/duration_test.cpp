@@ -10,7 +10,7 @@ TEST(FormatDuration, LeavesOutLeadingZeroUnits) {
       {0, "0s"},        {45, "45s"},   {60, "1m0s"},       {65, "1m5s"},   {3600, "1h0m0s"},
       {3603, "1h0m3s"}, {125, "2m5s"}, {90061, "25h1m1s"}, {-65, "-1m5s"},
   };
-  for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatDuration(std::chrono::seconds(seconds)), text);
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(formatDuration(std::chrono::seconds(seconds)), text);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ http::HttpRequest createInstallRequest(context::Context& context, std::string_vi
   }
   if (!url.empty()) {
     http::HttpRequest request =
-        CreateRequest(context, authToken, "POST", "app/installUrl", json::EncodeRequestBody({{"URL", url}}));
+        CreateRequest(context, authToken, "POST", "app/installUrl", json::encodeRequestBody({{"URL", url}}));
     request.setHeader("Content-Type", "application/json");
     return request;
   }
@@ -79,13 +79,13 @@ http::HttpRequest createInstallRequest(context::Context& context, std::string_vi
 InstallResult installApp(context::Context& context, std::string_view authToken, const std::string& file,
                          const std::string& url) {
   http::HttpRequest request = createInstallRequest(context, authToken, file, url);
-  InstallResult result = FetchRecord<InstallResult>(context, request, "Installing");
+  InstallResult result = fetchRecord<InstallResult>(context, request, "Installing");
   if (result.Failure.empty()) {
-    terminal::ProgressLine(context.terminal, context.environment, "Done\n");
+    terminal::progressLine(context.terminal, context.environment, "Done\n");
   } else {
     context.err(util::escapeControls(result.Failure) + "\n");
   }
-  terminal::PrintResult(context.terminal, context.environment, result);
+  terminal::printResult(context.terminal, context.environment, result);
   return result;
 }
 

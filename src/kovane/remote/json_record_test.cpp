@@ -30,7 +30,7 @@ struct Sample {
 
 TEST(DecodeJson, MatchesKeysWithoutRegardToCaseAtEveryLevelAndIgnoresUnknownOnes) {
   Sample sample;
-  std::string error = json::DecodeJson(
+  std::string error = json::decodeJson(
       R"({"NAME":"n","Count":3,"unknown":{"deep":[1,2,{"x":null}]},"ENTRIES":[{"id":"a","bRaNcHeS":["x","y"]}],
           "When":"2019-03-05T00:00:00.5Z","labels":{"B":"2","a":"1"},"extra":{"k":[true,null,1.5]}})",
       sample);
@@ -52,7 +52,7 @@ TEST(DecodeJson, ExactKeyWinsOverCaseInsensitiveMatchAndLaterKeysOverEarlier) {
     std::string ID{};
     KOVANE_FIELDS(Pair, id, ID)
   } pair;
-  ASSERT_EQ(json::DecodeJson(R"({"ID":"upper","id":"lower","Id":"mixed"})", pair), "");
+  ASSERT_EQ(json::decodeJson(R"({"ID":"upper","id":"lower","Id":"mixed"})", pair), "");
   EXPECT_EQ(pair.ID, "upper");
   EXPECT_EQ(pair.id, "mixed");
 }
@@ -61,17 +61,17 @@ TEST(DecodeJson, NullLeavesValuesAndMakesListsAbsent) {
   Sample sample;
   sample.name = "kept";
   sample.entries.emplace();
-  ASSERT_EQ(json::DecodeJson(R"({"name":null,"entries":null,"count":null})", sample), "");
+  ASSERT_EQ(json::decodeJson(R"({"name":null,"entries":null,"count":null})", sample), "");
   EXPECT_EQ(sample.name, "kept");
   EXPECT_FALSE(sample.entries);
-  ASSERT_EQ(json::DecodeJson(R"({"entries":[]})", sample), "");
+  ASSERT_EQ(json::decodeJson(R"({"entries":[]})", sample), "");
   ASSERT_TRUE(sample.entries);
   EXPECT_TRUE(sample.entries->empty());
 }
 
 TEST(DecodeJson, ReadsOnlyTheFirstValue) {
   TaskResponse response;
-  EXPECT_EQ(json::DecodeJson(R"({"taskId":"1"} trailing {"taskId":"2"})", response), "");
+  EXPECT_EQ(json::decodeJson(R"({"taskId":"1"} trailing {"taskId":"2"})", response), "");
   EXPECT_EQ(response.TaskId, "1");
 }
 
@@ -112,7 +112,7 @@ TEST(DecodeJson, ReportsWrongShapesTypesAndSyntax) {
   };
   for (const Case& c : cases) {
     Sample sample;
-    std::string error = json::DecodeJson(c.text, sample);
+    std::string error = json::decodeJson(c.text, sample);
     EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave: " << error;
   }
 }
@@ -133,7 +133,7 @@ TEST(DecodeJson, DecodesEscapesAndReplacesWhatIsNotUnicode) {
   };
   for (const Case& c : cases) {
     std::string value;
-    ASSERT_EQ(json::DecodeJson(c.text, value), "") << c.text;
+    ASSERT_EQ(json::decodeJson(c.text, value), "") << c.text;
     EXPECT_EQ(value, c.value) << c.text;
   }
 }
@@ -161,14 +161,14 @@ TEST(JsonStrings, FindSpecialBytesAtEveryOffsetOfTheWordScan) {
         json::appendJsonString(printed, pad(c.text));
         EXPECT_EQ(printed, "\"" + pad(c.printed) + "\"") << before << " " << after;
         std::string decoded;
-        ASSERT_EQ(json::DecodeJson(printed, decoded), "") << printed;
+        ASSERT_EQ(json::decodeJson(printed, decoded), "") << printed;
         EXPECT_EQ(decoded, pad(c.decoded)) << printed;
       }
     }
   }
   for (std::size_t before = 0; before < 18; ++before) {
     std::string decoded;
-    ASSERT_EQ(json::DecodeJson("\"" + std::string(before, 'a') + "\xff" + "z\"", decoded), "");
+    ASSERT_EQ(json::decodeJson("\"" + std::string(before, 'a') + "\xff" + "z\"", decoded), "");
     EXPECT_EQ(decoded, std::string(before, 'a') + "\uFFFDz") << before;
   }
 }
@@ -181,7 +181,7 @@ TEST(DecodeJson, ReadsNumbersIntoTheirFieldsTypes) {
     nlohmann::json any{};
     KOVANE_FIELDS(Numbers, small, big, real, any)
   } numbers;
-  ASSERT_EQ(json::DecodeJson(
+  ASSERT_EQ(json::decodeJson(
                 R"({"small":-9223372036854775808,"big":18446744073709551615,"real":-1.5e3,"any":[-0,2.5]})",
                 numbers),
             "");
@@ -208,30 +208,30 @@ TEST(DecodeJson, NumbersBeyondADoubleOr64BitsAreKeptAsTextWholeAndRefusedByTyped
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
     nlohmann::json kept;
-    ASSERT_EQ(json::DecodeJson(std::string("[") + c.number + ",{\"n\":" + c.number + "}]", kept), "");
-    EXPECT_EQ(json::EncodeCompact(kept), std::string("[") + c.number + ",{\"n\":" + c.number + "}]");
+    ASSERT_EQ(json::decodeJson(std::string("[") + c.number + ",{\"n\":" + c.number + "}]", kept), "");
+    EXPECT_EQ(json::encodeCompact(kept), std::string("[") + c.number + ",{\"n\":" + c.number + "}]");
 
     struct Typed {
       double real{};
       std::int64_t whole{};
       KOVANE_FIELDS(Typed, real, whole)
     } typed;
-    std::string error = json::DecodeJson(std::string(R"({"real":)") + c.number + "}", typed);
+    std::string error = json::decodeJson(std::string(R"({"real":)") + c.number + "}", typed);
     if (c.real) {
       EXPECT_EQ(error, "");
       EXPECT_EQ(typed.real, *c.real);
     } else {
       EXPECT_EQ(error, std::string("cannot decode number ") + c.number + " into real of type number");
     }
-    EXPECT_EQ(json::DecodeJson(std::string(R"({"whole":)") + c.number + "}", typed),
+    EXPECT_EQ(json::decodeJson(std::string(R"({"whole":)") + c.number + "}", typed),
               std::string("cannot decode number ") + c.number + " into whole of type int64");
   }
 }
 
 TEST(DecodeJson, RefusesNestingBeyondTenThousandLevels) {
   nlohmann::json value;
-  EXPECT_EQ(json::DecodeJson(std::string(10002, '[') + std::string(10002, ']'), value), "exceeded max depth");
-  EXPECT_EQ(json::DecodeJson(std::string(100, '[') + std::string(100, ']'), value), "");
+  EXPECT_EQ(json::decodeJson(std::string(10002, '[') + std::string(10002, ']'), value), "exceeded max depth");
+  EXPECT_EQ(json::decodeJson(std::string(100, '[') + std::string(100, ']'), value), "");
 }
 
 TEST(PrettyPrintJSON, WritesFieldsInDeclaredOrderIndentedByFourBlanks) {
@@ -281,18 +281,18 @@ TEST(PrettyPrintJSON, ReportsValuesThatCannotBeEncoded) {
 
 TEST(EncodeRequestBody, IsCompactWithSortedKeysEscapesAndOneLineEnd) {
   nlohmann::json body = {{"name", "a<b"}, {"includeVersions", false}, {"maxAge", "3"}, {"Z", nullptr}};
-  EXPECT_EQ(json::EncodeRequestBody(body),
+  EXPECT_EQ(json::encodeRequestBody(body),
             "{\"Z\":null,\"includeVersions\":false,\"maxAge\":\"3\",\"name\":\"a\\u003cb\"}\n");
 }
 
 TEST(RecordRoundTrip, TaskStatusPrintsWhatItRead) {
   TaskStatus status;
-  ASSERT_EQ(json::DecodeJson(R"({"id":"7","state":"FINISHED","startTime":"2021-03-04T05:06:07.120+01:00",
+  ASSERT_EQ(json::decodeJson(R"({"id":"7","state":"FINISHED","startTime":"2021-03-04T05:06:07.120+01:00",
                            "progress":{"current":2,"total":3,"info":"{\"a\":1}"}})",
                              status),
             "");
   EXPECT_EQ(
-      json::EncodeCompact(status),
+      json::encodeCompact(status),
       R"({"Id":"7","Description":"","Name":"","State":"FINISHED","Application":"","User":"",)"
       R"("StartTime":"2021-03-04T05:06:07.12+01:00","Progress":{"Current":2,"Total":3,"Info":"{\"a\":1}"}})");
 }

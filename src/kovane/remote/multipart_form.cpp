@@ -27,7 +27,7 @@ std::string quoted(std::string_view value) {
 
 }  // namespace
 
-MultipartForm::MultipartForm() : MultipartForm(RandomBoundary()) {}
+MultipartForm::MultipartForm() : MultipartForm(randomBoundary()) {}
 
 MultipartForm::MultipartForm(std::string boundary) : boundary_(std::move(boundary)) {}
 
@@ -48,7 +48,7 @@ void MultipartForm::close() {
 
 std::string MultipartForm::contentType() const { return "multipart/form-data; boundary=" + boundary_; }
 
-std::string RandomBoundary() {
+std::string randomBoundary() {
   static constexpr char digits[] = "0123456789abcdef";
   std::random_device source;
   std::uniform_int_distribution<int> pick(0, 15);

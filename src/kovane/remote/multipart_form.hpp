@@ -30,6 +30,6 @@ class MultipartForm {
 };
 
 // Sixty hexadecimal digits from the system's random source.
-std::string RandomBoundary();
+std::string randomBoundary();
 
 }  // namespace kovane::remote

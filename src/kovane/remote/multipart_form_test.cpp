@@ -28,10 +28,10 @@ TEST(MultipartForm, AFileNameCannotBreakOutOfItsHeader) {
 }
 
 TEST(MultipartForm, RandomBoundariesAreLongHexTextsThatDiffer) {
-  std::string first = RandomBoundary();
+  std::string first = randomBoundary();
   EXPECT_EQ(first.size(), 60u);
   EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
-  EXPECT_NE(first, RandomBoundary());
+  EXPECT_NE(first, randomBoundary());
   EXPECT_EQ(MultipartForm().boundary().size(), 60u);
 }
 

@@ -39,13 +39,13 @@ std::string joinPath(std::string_view base, std::string_view endpoint) {
 http::HttpRequest CreateRequest(context::Context& context, std::string_view authToken,
                                 std::string_view method, std::string_view url,
                                 std::optional<std::string> body) {
-  if (url == MarketUrl(context.environment))
+  if (url == marketUrl(context.environment))
     return doCreateRequest(context, method, url, "", "", std::move(body));
-  remote::Credentials credentials = RequestCredentials(context, authToken);
+  remote::Credentials credentials = requestCredentials(context, authToken);
   return doCreateRequest(context, method, url, credentials.user, credentials.password, std::move(body));
 }
 
-Credentials RequestCredentials(context::Context& context, std::string_view authToken) {
+Credentials requestCredentials(context::Context& context, std::string_view authToken) {
   std::string token(authToken);
   if (token.empty()) {
     remote::RemoteData active = remote::GetActiveRemote(context);
@@ -95,7 +95,7 @@ http::HttpRequest doCreateRequest(context::Context& context, std::string_view me
 http::HttpResult SendRequestCustom(context::Context& context, const http::HttpRequest& request,
                                    std::string_view message, std::chrono::milliseconds timeLimit) {
   std::optional<terminal::Spinner> spinner;
-  if (!message.empty() && !terminal::JsonOutput(context.environment)) {
+  if (!message.empty() && !terminal::jsonOutput(context.environment)) {
     spinner.emplace(context.terminal);
     spinner->setPrefix(std::string(message));
     spinner->setFinalText("\r" + std::string(message) + "...");

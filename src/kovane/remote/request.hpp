@@ -17,7 +17,7 @@ inline constexpr std::chrono::milliseconds defaultRequestLimit = std::chrono::mi
 // address) with the JSON content type and basic authentication. The
 // credentials come from `authToken` (the command's `auth` flag), else the
 // active remote's user and password, else a prompt (EnsureAuth); requests to
-// the marketplace endpoint (MarketUrl) carry an empty pair and never prompt.
+// the marketplace endpoint (marketUrl) carry an empty pair and never prompt.
 // Ends the process on a malformed URL.
 http::HttpRequest CreateRequest(context::Context& context, std::string_view authToken,
                                 std::string_view method, std::string_view url,
@@ -25,7 +25,7 @@ http::HttpRequest CreateRequest(context::Context& context, std::string_view auth
 
 // The credentials CreateRequest uses: `authToken`, else the active remote's
 // user and password, else a prompt.
-Credentials RequestCredentials(context::Context& context, std::string_view authToken);
+Credentials requestCredentials(context::Context& context, std::string_view authToken);
 
 // Builds the request with the given credentials; never prompts. A URL with a
 // scheme is used for its scheme, host, port and path; any other URL is a path

@@ -18,7 +18,7 @@ std::size_t contentLengthHint(const std::string& header) {
 
 void failOnErrorAnswer(const http::HttpResponse& response, const std::string& body) {
   KovaneError error;
-  if (json::DecodeJson(body, error).empty() && !error.message.empty()) {
+  if (json::decodeJson(body, error).empty() && !error.message.empty()) {
     // An error body without its own status takes the answer's.
     int status = error.status != 0 ? error.status : response.status;
     throw platform::ProcessExit(1, std::to_string(status) + " " + util::escapeControls(error.message) + "\n");

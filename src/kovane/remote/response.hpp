@@ -50,14 +50,14 @@ void ParseResponse(context::Context& context, http::HttpResponse& response, T& t
   response.body.reset();
   if (response.status != 200) failOnErrorAnswer(response, body);
   if (!readError.empty()) failOnUndecodable(readError);
-  std::string error = json::DecodeJson(body, target);
+  std::string error = json::decodeJson(body, target);
   if (!error.empty()) failOnUndecodable(error);
 }
 
 // Sends the request with SendRequest behind a spinner labelled `label` and
 // decodes the answer into a record with ParseResponse.
 template <class T>
-T FetchRecord(context::Context& context, const http::HttpRequest& request, std::string_view label) {
+T fetchRecord(context::Context& context, const http::HttpRequest& request, std::string_view label) {
   http::HttpResponse response = SendRequest(context, request, label);
   T record;
   ParseResponse(context, response, record);

@@ -11,11 +11,11 @@ std::string settingOrDefault(const platform::Environment& environment, std::stri
 
 }  // namespace
 
-std::string ArtifactsUrl(const platform::Environment& environment) {
+std::string artifactsUrl(const platform::Environment& environment) {
   return settingOrDefault(environment, "KOVANE_CLI_ARTIFACTS_URL", defaultArtifactsUrl);
 }
 
-std::string MarketUrl(const platform::Environment& environment) {
+std::string marketUrl(const platform::Environment& environment) {
   return settingOrDefault(environment, "KOVANE_CLI_MARKET_URL", defaultMarketUrl);
 }
 

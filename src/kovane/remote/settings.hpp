@@ -14,9 +14,9 @@ inline constexpr const char* defaultMarketUrl = "https://market.kovane.com/api/g
 inline constexpr const char* defaultGitUrl = "https://github.com/";
 
 // KOVANE_CLI_ARTIFACTS_URL: the artifact repository's base URL (scheme, host, optional port).
-std::string ArtifactsUrl(const platform::Environment& environment);
+std::string artifactsUrl(const platform::Environment& environment);
 // KOVANE_CLI_MARKET_URL: the marketplace's GraphQL endpoint.
-std::string MarketUrl(const platform::Environment& environment);
+std::string marketUrl(const platform::Environment& environment);
 // KOVANE_CLI_GIT_URL: the public git hosting service's base URL, with its closing slash.
 std::string GitUrl(const platform::Environment& environment);
 

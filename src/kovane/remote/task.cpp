@@ -73,7 +73,7 @@ void displayTaskProgress(context::Context& context, const std::string& taskId, c
   std::optional<terminal::ProgressBar> bar;
   try {
     // Results for programs are followed without a bar, and so without the empty line that ends one.
-    const bool drawn = !terminal::JsonOutput(context.environment);
+    const bool drawn = !terminal::jsonOutput(context.environment);
     if (drawn) {
       bar.emplace(context.terminal, message + " ", 100, timing.redrawInterval);
       bar->start();
@@ -114,7 +114,7 @@ void displayTaskProgress(context::Context& context, const std::string& taskId, c
   }
 }
 
-std::string StartTask(context::Context& context, const http::HttpRequest& request, const TaskTiming& timing) {
+std::string startTask(context::Context& context, const http::HttpRequest& request, const TaskTiming& timing) {
   http::HttpResult result = SendRequestCustom(context, request, "", timing.startLimit);
   if (!result.ok()) terminal::Fatal(result.error.empty() ? "no answer" : result.error, "Request error");
   TaskResponse started;
@@ -124,21 +124,21 @@ std::string StartTask(context::Context& context, const http::HttpRequest& reques
   return started.TaskId;
 }
 
-void StartTaskWithoutWaiting(context::Context& context, const http::HttpRequest& request,
+void startTaskWithoutWaiting(context::Context& context, const http::HttpRequest& request,
                              const TaskTiming& timing) {
   // The limit the script's later `task wait` will keep is checked now, before the task is started.
   withTaskTimeout(context, timing);
-  TaskResponse started{StartTask(context, request, timing)};
+  TaskResponse started{startTask(context, request, timing)};
   // The script reuses the id it reads: it must be one line of plain text.
   if (HasControlCharacters(started.TaskId)) failOnUnusableTaskId(started.TaskId);
-  if (terminal::JsonOutput(context.environment)) {
-    terminal::PrintResult(context.terminal, context.environment, started);
+  if (terminal::jsonOutput(context.environment)) {
+    terminal::printResult(context.terminal, context.environment, started);
   } else {
     context.out(started.TaskId + "\n");
   }
 }
 
-TaskStatus WaitForTask(context::Context& context, const std::string& taskId, std::string_view message,
+TaskStatus waitForTask(context::Context& context, const std::string& taskId, std::string_view message,
                        const std::string& user, const std::string& pass, const TaskTiming& timing) {
   TaskTiming limited = withTaskTimeout(context, timing);
   std::promise<TaskStatus> handOff;
@@ -154,7 +154,7 @@ TaskStatus followTask(context::Context& context, const http::HttpRequest& reques
                       const TaskParams& params, const TaskTiming& timing) {
   // An unusable task timeout ends the command before the task is started.
   TaskTiming limited = withTaskTimeout(context, timing);
-  std::string taskId = StartTask(context, request, limited);
+  std::string taskId = startTask(context, request, limited);
 
   auto entry = [&](const char* name) {
     auto it = params.find(name);
@@ -167,7 +167,7 @@ TaskStatus followTask(context::Context& context, const http::HttpRequest& reques
     if (pass.empty()) pass = request.basicAuth->password;
   }
 
-  return WaitForTask(context, taskId, message, user, pass, limited);
+  return waitForTask(context, taskId, message, user, pass, limited);
 }
 
 }  // namespace kovane::remote

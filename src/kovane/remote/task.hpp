@@ -62,22 +62,22 @@ struct TaskTiming {
 // Sends the request that starts a task (no spinner) and gives the task's
 // identifier. Ends the process with "Request error" when no answer comes, and
 // as ParseResponse does on an answer other than 200.
-std::string StartTask(context::Context& context, const http::HttpRequest& request,
+std::string startTask(context::Context& context, const http::HttpRequest& request,
                       const TaskTiming& timing = {});
 
 // For scripts that follow the task later (`task wait`): starts it and prints its
 // identifier and a line end on standard output (for programs, the TaskResponse
 // record), without following it.
-void StartTaskWithoutWaiting(context::Context& context, const http::HttpRequest& request,
+void startTaskWithoutWaiting(context::Context& context, const http::HttpRequest& request,
                              const TaskTiming& timing = {});
 
 // Follows a started task behind a progress bar labelled `message` until it is
 // finished, failed or has waited too long, and returns the last status. Ends
 // the process on transport failures and answers other than 200.
-TaskStatus WaitForTask(context::Context& context, const std::string& taskId, std::string_view message,
+TaskStatus waitForTask(context::Context& context, const std::string& taskId, std::string_view message,
                        const std::string& user, const std::string& pass, const TaskTiming& timing = {});
 
-// StartTask, then WaitForTask with the starting request's credentials, each
+// startTask, then waitForTask with the starting request's credentials, each
 // replaced by its counterpart in `params` when given there.
 TaskStatus followTask(context::Context& context, const http::HttpRequest& request, std::string_view message,
                       const TaskParams& params, const TaskTiming& timing = {});
@@ -87,7 +87,7 @@ TaskStatus followTask(context::Context& context, const http::HttpRequest& reques
 template <class T>
 void decodeTaskResult(const TaskStatus& status, T& target) {
   if (status.State == "FINISHED" && !status.Progress.Info.empty()) {
-    std::string error = json::DecodeJson(status.Progress.Info, target);
+    std::string error = json::decodeJson(status.Progress.Info, target);
     if (!error.empty()) failOnUndecodable(error);
   }
 }

@@ -21,19 +21,19 @@ namespace kovane::remote {
 // programs (terminal/output_mode.hpp) only a finished task's record is printed,
 // on standard output; the failure line stays.
 template <class T>
-void PrintTaskOutcome(context::Context& context, const TaskStatus& status, std::string_view failedPrefix,
+void printTaskOutcome(context::Context& context, const TaskStatus& status, std::string_view failedPrefix,
                       const std::function<std::string(const std::string& elapsed)>& finishedLine,
                       const T& record) {
   if (status.State == "FAILED") {
     context.err(std::string(failedPrefix) + util::escapeControls(status.Progress.Info) + "\n");
   } else if (status.State == "FINISHED") {
-    terminal::ProgressLine(context.terminal, context.environment,
-                           finishedLine(FormatDuration(TimeFromNow(context, status.StartTime))));
+    terminal::progressLine(context.terminal, context.environment,
+                           finishedLine(formatDuration(TimeFromNow(context, status.StartTime))));
   }
-  if (!terminal::JsonOutput(context.environment)) {
-    terminal::PrintRecord(context.terminal, record);
+  if (!terminal::jsonOutput(context.environment)) {
+    terminal::printRecord(context.terminal, record);
   } else if (status.State == "FINISHED") {
-    terminal::PrintResult(context.terminal, context.environment, record);
+    terminal::printResult(context.terminal, context.environment, record);
   }
 }
 

@@ -91,7 +91,7 @@ EnsuredDistro EnsureDistroExists(context::Context& context, const std::string& d
 }
 
 fs::path unzipDistro(context::Context& context, const fs::path& archive, archive::StagedUnpacking* staged) {
-  terminal::ProgressLine(context.terminal, context.environment, "Unzipping distro...");
+  terminal::progressLine(context.terminal, context.environment, "Unzipping distro...");
   context.terminal.flush();  // shown while the extraction runs
   const fs::path distros = archive.parent_path();
   std::string error;
@@ -122,13 +122,13 @@ fs::path unzipDistro(context::Context& context, const fs::path& archive, archive
   if (::rename(unpacked.c_str(), folder.c_str()) != 0) {
     terminal::Fatal(platform::osError("rename", folder, errno), installFailure);
   }
-  terminal::ProgressLine(context.terminal, context.environment, "Done\n");
+  terminal::progressLine(context.terminal, context.environment, "Done\n");
   return folder;
 }
 
 void deleteDistro(context::Context& context, const std::string& distro) {
   DistrosLock lock(context);
-  std::string failure = files::RemoveTree(distroFolder(context, distro));
+  std::string failure = files::removeTree(distroFolder(context, distro));
   terminal::Warn(context.terminal, failure, fmt::format("Could not delete distro '{}' folder: ", distro));
 }
 

@@ -45,7 +45,7 @@ std::int64_t declaredLength(const http::HttpResponse& response) {
   auto header = response.header("Content-Length");
   std::int64_t length = -1;
   if (!header) return -1;
-  std::string_view text = util::TrimSpace(*header);
+  std::string_view text = util::trimSpace(*header);
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
   if (error != std::errc{} || end != text.data() + text.size() || length < 0) return -1;
   return length;
@@ -113,7 +113,7 @@ struct ExpectedDigest {
 
 // The hexadecimal digest at the start of a checksum file ("<hex>" or "<hex>  <file name>").
 std::optional<std::string> digestOf(std::string_view text, files::DigestAlgorithm algorithm) {
-  text = util::TrimSpace(text);
+  text = util::trimSpace(text);
   std::string hex(text.substr(0, std::min(text.find_first_of(" \t\r\n"), text.size())));
   if (hex.size() != files::hexDigestLength(algorithm)) return std::nullopt;
   for (char& c : hex) {
@@ -265,14 +265,14 @@ std::chrono::milliseconds downloadTimeLimit(context::Context& context) {
 
 std::string distroArchiveUrl(context::Context& context, std::string_view os, std::string_view version) {
   return fmt::format("{}/public/com/kovane/zolt/kovane-zolt-{}-sdk/{}/{}.zip",
-                     remote::ArtifactsUrl(context.environment), os, version,
+                     remote::artifactsUrl(context.environment), os, version,
                      formatDistroVersion(version, os, false));
 }
 
 std::unique_ptr<terminal::ProgressBar> createProgressBar(context::Context& context, std::int64_t total) {
   auto bar =
       std::make_unique<terminal::ProgressBar>(context.terminal, "Downloading distro ", total, redrawInterval);
-  if (terminal::JsonOutput(context.environment)) bar->hide();
+  if (terminal::jsonOutput(context.environment)) bar->hide();
   bar->start();
   return bar;
 }

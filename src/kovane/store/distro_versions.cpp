@@ -35,16 +35,16 @@ bool isSnapshot(const SemanticVersion& version) {
 
 std::string versionSearchUrl(context::Context& context, std::string_view os) {
   return fmt::format("{}/api/search/versions?g=com.kovane.zolt&a=kovane-zolt-{}-sdk",
-                     remote::ArtifactsUrl(context.environment), os);
+                     remote::artifactsUrl(context.environment), os);
 }
 
 std::vector<VersionResult> getAllVersions(context::Context& context, std::string_view os) {
   http::HttpRequest request = artifactRequest(versionSearchUrl(context, os),
                                               "Could not load latest version for os: " + std::string(os));
-  auto answer = remote::FetchRecord<VersionsResult>(context, request, "Loading");
+  auto answer = remote::fetchRecord<VersionsResult>(context, request, "Loading");
   std::vector<VersionResult> kept;
   for (VersionResult& entry : answer.Results.value_or(std::vector<VersionResult>{})) {
-    auto version = ParseSemanticVersion(entry.Version);
+    auto version = parseSemanticVersion(entry.Version);
     if (!version) {
       terminal::Warn(context.terminal, invalidSemanticVersion,
                      "Could not parse distro version: " + entry.Version);
@@ -59,21 +59,21 @@ std::vector<VersionResult> getAllVersions(context::Context& context, std::string
 std::string findLatestVersion(context::Context& context, const std::vector<VersionResult>& list) {
   std::optional<SemanticVersion> best;
   for (const VersionResult& entry : list) {
-    auto version = ParseSemanticVersion(entry.Version);
+    auto version = parseSemanticVersion(entry.Version);
     if (!version) {
       terminal::Warn(context.terminal, invalidSemanticVersion,
                      "Could not parse remote distro version: " + entry.Version);
       continue;
     }
-    if (!best || ComparePrecedence(*best, *version) < 0) best = std::move(version);
+    if (!best || comparePrecedence(*best, *version) < 0) best = std::move(version);
   }
-  return best ? CanonicalText(*best) : std::string{};
+  return best ? canonicalText(*best) : std::string{};
 }
 
 std::string ensureVersionCorrect(context::Context& context, const std::string& requested) {
   std::optional<SemanticVersion> wanted;
-  if (!util::IsBlank(requested)) {
-    wanted = ParseSemanticVersion(requested);
+  if (!util::isBlank(requested)) {
+    wanted = parseSemanticVersion(requested);
     if (!wanted) context.err(fmt::format("'{}' is not a valid distro version.", requested));
   }
   // Without a version to look for the answer is a choice: refused before the listing is asked for.
@@ -85,7 +85,7 @@ std::string ensureVersionCorrect(context::Context& context, const std::string& r
   for (const VersionResult& entry : versions) options.push_back(formatDistroVersion(entry.Version, os, true));
 
   if (wanted) {
-    std::string canonical = CanonicalText(*wanted);
+    std::string canonical = canonicalText(*wanted);
     if (std::any_of(versions.begin(), versions.end(),
                     [&](const VersionResult& entry) { return entry.Version == canonical; })) {
       return canonical;
@@ -96,7 +96,7 @@ std::string ensureVersionCorrect(context::Context& context, const std::string& r
   // its canonical name: the first option is preselected, and an accepted
   // preselection must then give that option rather than an unlisted version.
   if (util::IndexOf(preselected, options) < 0 && !options.empty()) preselected = options.front();
-  prompt::Selection selection = prompt::PromptSelect(context.prompter, versionQuestion, options, preselected,
+  prompt::Selection selection = prompt::promptSelect(context.prompter, versionQuestion, options, preselected,
                                                      versionsPerPage, "--version");
   if (!selection.ok()) terminal::Fatal(selection.error, "Distribution select error: ");
   return parseDistroVersion(selection.choice, true);

@@ -45,7 +45,7 @@ void removePartialHomes(const fs::path& folder) {
   std::error_code error;
   for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator();
        it.increment(error)) {
-    if (it->path().filename().string().starts_with(partialHomePrefix)) files::RemoveTree(it->path());
+    if (it->path().filename().string().starts_with(partialHomePrefix)) files::removeTree(it->path());
   }
 }
 
@@ -63,7 +63,7 @@ EnsuredSandbox EnsureSandboxExists(context::Context& context, std::string_view f
     for (const Sandbox& sandbox : sandboxes)
       options.push_back(fmt::format("{} ( {} )", sandbox.Name, sandbox.Distro));
     prompt::Selection selection =
-        prompt::PromptSelect(context.prompter, selectMessage, options, options[1], 0, "the first argument");
+        prompt::promptSelect(context.prompter, selectMessage, options, options[1], 0, "the first argument");
     if (!selection.ok()) terminal::Fatal(selection.error, "Select failed: ");
     if (selection.choice != createNewSandboxOption) {
       std::ptrdiff_t position = util::IndexOf(selection.choice, options);
@@ -98,7 +98,7 @@ Sandbox SandboxCreateWizard(context::Context& context, const std::string& name, 
 
 std::optional<std::string> validateNewSandboxName(const std::string& answer,
                                                   const std::vector<Sandbox>& sandboxes) {
-  if (util::TrimSpace(answer).size() < 3) return "Sandbox name must be at least 3 characters long";
+  if (util::trimSpace(answer).size() < 3) return "Sandbox name must be at least 3 characters long";
   // The data files hold nothing else: such a name could not be read back.
   if (!util::isValidUtf8(answer)) return "Sandbox name must be valid UTF-8";
   if (isStoreName(answer))
@@ -148,7 +148,7 @@ CreatedSandbox createSandbox(context::Context& context, const std::string& name,
 
 void removeCreatedSandbox(context::Context& context, const CreatedSandbox& created) {
   const fs::path folder = getSandboxesDir(context) / created.sandbox.Name;
-  std::string failure = created.madeFolder ? files::RemoveTree(folder)
+  std::string failure = created.madeFolder ? files::removeTree(folder)
                         : ::unlink((folder / ".kovane").c_str()) == 0 || errno == ENOENT
                             ? std::string{}
                             : platform::osError("remove", folder / ".kovane", errno);
@@ -168,7 +168,7 @@ void CopyHomeFolder(context::Context& context, const fs::path& distroPath, const
   auto partial = files::TemporaryFolder::create(sandboxFolder, partialHomePrefix, error);
   if (!partial) terminal::Fatal(error, copyFailure);
   const fs::path copy = partial->path() / "home";
-  terminal::Fatal(files::CopyTree(distroPath / "home", copy), copyFailure);
+  terminal::Fatal(files::copyTree(distroPath / "home", copy), copyFailure);
   if (::rename(copy.c_str(), home.c_str()) != 0) {
     terminal::Fatal(platform::osError("rename", home, errno), copyFailure);
   }

@@ -15,7 +15,7 @@ void deleteSandbox(context::Context& context, const std::string& name) {
     terminal::Warn(context.terminal, fmt::format("'{}' is no sandbox name", name), message);
     return;
   }
-  terminal::Warn(context.terminal, files::RemoveTree(getSandboxesDir(context) / name), message);
+  terminal::Warn(context.terminal, files::removeTree(getSandboxesDir(context) / name), message);
 }
 
 }  // namespace kovane::store

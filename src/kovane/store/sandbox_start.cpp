@@ -33,7 +33,7 @@ void StartSandbox(context::Context& context, const Sandbox& sandbox, bool detach
   std::unique_ptr<platform::ChildProcess> child = startDistro(context, distro.Path, sandbox.Name, detach);
   // Detached, the script leads a session that every process of the start
   // stays in; attached, they all descend from the waiting tool.
-  platform::ProcessIdentity recorded = detach ? child->identity() : context.processes.Self();
+  platform::ProcessIdentity recorded = detach ? child->identity() : context.processes.self();
   writeRunningProcess(context, recorded);
   writeRunningSandbox(context, sandbox.Name, recorded.pid);
   if (detach) {

@@ -35,7 +35,7 @@ bool takeNumber(std::string_view& text, std::uint64_t& value) {
 // Point-separated identifiers, none of them empty.
 bool isIdentifierList(std::string_view text) {
   if (text.empty()) return false;
-  for (const auto& identifier : util::SplitAll(text, '.')) {
+  for (const auto& identifier : util::splitAll(text, '.')) {
     if (identifier.empty() || !std::ranges::all_of(identifier, isIdentifierChar)) return false;
   }
   return true;
@@ -65,7 +65,7 @@ std::weak_ordering compareIdentifier(std::string_view left, std::string_view rig
 
 }  // namespace
 
-std::optional<SemanticVersion> ParseSemanticVersion(std::string_view text) {
+std::optional<SemanticVersion> parseSemanticVersion(std::string_view text) {
   if (text.starts_with('v')) text.remove_prefix(1);
   SemanticVersion version;
   std::uint64_t* const numbers[] = {&version.Major, &version.Minor, &version.Patch};
@@ -90,7 +90,7 @@ std::optional<SemanticVersion> ParseSemanticVersion(std::string_view text) {
   return version;
 }
 
-std::string CanonicalText(const SemanticVersion& version) {
+std::string canonicalText(const SemanticVersion& version) {
   std::string text = std::to_string(version.Major) + '.' + std::to_string(version.Minor) + '.' +
                      std::to_string(version.Patch);
   if (!version.PreRelease.empty()) text += '-' + version.PreRelease;
@@ -98,7 +98,7 @@ std::string CanonicalText(const SemanticVersion& version) {
   return text;
 }
 
-std::weak_ordering ComparePrecedence(const SemanticVersion& left, const SemanticVersion& right) {
+std::weak_ordering comparePrecedence(const SemanticVersion& left, const SemanticVersion& right) {
   if (const auto order =
           std::tie(left.Major, left.Minor, left.Patch) <=> std::tie(right.Major, right.Minor, right.Patch);
       order != 0) {
@@ -107,8 +107,8 @@ std::weak_ordering ComparePrecedence(const SemanticVersion& left, const Semantic
   if (left.PreRelease.empty() && right.PreRelease.empty()) return std::weak_ordering::equivalent;
   if (left.PreRelease.empty()) return std::weak_ordering::greater;
   if (right.PreRelease.empty()) return std::weak_ordering::less;
-  const auto leftIdentifiers = util::SplitAll(left.PreRelease, '.');
-  const auto rightIdentifiers = util::SplitAll(right.PreRelease, '.');
+  const auto leftIdentifiers = util::splitAll(left.PreRelease, '.');
+  const auto rightIdentifiers = util::splitAll(right.PreRelease, '.');
   const auto common = std::min(leftIdentifiers.size(), rightIdentifiers.size());
   for (std::size_t index = 0; index < common; ++index) {
     if (const auto order = compareIdentifier(leftIdentifiers[index], rightIdentifiers[index]); order != 0) {

@@ -25,17 +25,17 @@ struct SemanticVersion {
 };
 
 // The version the whole text names, or none (the error is invalidSemanticVersion).
-std::optional<SemanticVersion> ParseSemanticVersion(std::string_view text);
+std::optional<SemanticVersion> parseSemanticVersion(std::string_view text);
 
 // Major, minor and patch joined by points, then "-" and the pre-release part,
 // then "+" and the build part, each when present: "v7.1" reads as "7.1.0".
-std::string CanonicalText(const SemanticVersion& version);
+std::string canonicalText(const SemanticVersion& version);
 
 // Precedence: the numbers, then a pre-release below the same version without
 // one, then the pre-release identifiers one by one (numeric ones by value and
 // below alphanumeric ones, those in byte order; a shorter list of equal
 // identifiers first). The build part plays no part, so two versions that differ
 // only there compare equivalent.
-std::weak_ordering ComparePrecedence(const SemanticVersion& left, const SemanticVersion& right);
+std::weak_ordering comparePrecedence(const SemanticVersion& left, const SemanticVersion& right);
 
 }  // namespace kovane::store

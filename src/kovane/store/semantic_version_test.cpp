@@ -28,9 +28,9 @@ TEST(SemanticVersion, ReadsVersionsAndWritesTheirCanonicalText) {
       {"18446744073709551615.0.0", "18446744073709551615.0.0"},
   };
   for (const auto& c : cases) {
-    const auto version = ParseSemanticVersion(c.text);
+    const auto version = parseSemanticVersion(c.text);
     ASSERT_TRUE(version) << c.text;
-    EXPECT_EQ(CanonicalText(*version), c.canonical) << c.text;
+    EXPECT_EQ(canonicalText(*version), c.canonical) << c.text;
   }
 }
 
@@ -62,7 +62,7 @@ TEST(SemanticVersion, RefusesTextsThatAreNoVersion) {
       std::string("7.0\0.0", 6),
       "18446744073709551616.0.0",
   };
-  for (const auto& text : texts) EXPECT_FALSE(ParseSemanticVersion(text)) << text;
+  for (const auto& text : texts) EXPECT_FALSE(parseSemanticVersion(text)) << text;
 }
 
 TEST(SemanticVersion, OrdersByPrecedence) {
@@ -76,10 +76,10 @@ TEST(SemanticVersion, OrdersByPrecedence) {
   };
   for (std::size_t low = 0; low < std::size(ascending); ++low) {
     for (std::size_t high = low + 1; high < std::size(ascending); ++high) {
-      const auto left = *ParseSemanticVersion(ascending[low]);
-      const auto right = *ParseSemanticVersion(ascending[high]);
-      EXPECT_TRUE(ComparePrecedence(left, right) < 0) << ascending[low] << " < " << ascending[high];
-      EXPECT_TRUE(ComparePrecedence(right, left) > 0) << ascending[high] << " > " << ascending[low];
+      const auto left = *parseSemanticVersion(ascending[low]);
+      const auto right = *parseSemanticVersion(ascending[high]);
+      EXPECT_TRUE(comparePrecedence(left, right) < 0) << ascending[low] << " < " << ascending[high];
+      EXPECT_TRUE(comparePrecedence(right, left) > 0) << ascending[high] << " > " << ascending[low];
     }
   }
 }
@@ -90,7 +90,7 @@ TEST(SemanticVersion, IgnoresTheBuildPartAndTheSpelling) {
       {"1.0.0-01", "1.0.0-1"}, {"7", "7.0.0+build"},
   };
   for (const auto& [left, right] : equivalent) {
-    EXPECT_TRUE(ComparePrecedence(*ParseSemanticVersion(left), *ParseSemanticVersion(right)) == 0)
+    EXPECT_TRUE(comparePrecedence(*parseSemanticVersion(left), *parseSemanticVersion(right)) == 0)
         << left << " == " << right;
   }
 }

@@ -40,7 +40,7 @@ std::string PromptUntilTrue(Terminal& terminal, const platform::Environment& env
   return promptLoop(terminal, environment, std::move(value), assess, false, answeredBy);
 }
 
-std::string PromptUntilTrueSecret(Terminal& terminal, const platform::Environment& environment,
+std::string promptUntilTrueSecret(Terminal& terminal, const platform::Environment& environment,
                                   std::string value, const Assess& assess, std::string_view answeredBy) {
   return promptLoop(terminal, environment, std::move(value), assess, true, answeredBy);
 }

@@ -21,7 +21,7 @@ using Assess = std::function<std::string(const std::string& current, std::uint8_
 std::string PromptUntilTrue(Terminal& terminal, const platform::Environment& environment, std::string value,
                             const Assess& assess, std::string_view answeredBy = {});
 // The same, reading its lines without echo when standard input is a terminal.
-std::string PromptUntilTrueSecret(Terminal& terminal, const platform::Environment& environment,
+std::string promptUntilTrueSecret(Terminal& terminal, const platform::Environment& environment,
                                   std::string value, const Assess& assess, std::string_view answeredBy = {});
 
 // With a non-empty `err`, the line of `message`, a blank and `err`: Warn writes

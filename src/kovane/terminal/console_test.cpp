@@ -50,7 +50,7 @@ TEST_F(PromptUntilTrueTest, WritesEachMessageAsReturnedAndCountsAttempts) {
 
 TEST_F(PromptUntilTrueTest, SecretVariantReadsWithoutEcho) {
   test.terminal.setInput("\ns3cret\n");
-  EXPECT_EQ(PromptUntilTrueSecret(test.terminal, test.environment, "", function()), "s3cret");
+  EXPECT_EQ(promptUntilTrueSecret(test.terminal, test.environment, "", function()), "s3cret");
   EXPECT_EQ(test.terminal.secretReads(), 2);
   EXPECT_EQ(test.terminal.err(), "Enter URL: URL can not be empty: ");
 }

@@ -17,11 +17,11 @@ std::string questionText(std::string_view question) {
 
 }  // namespace
 
-bool NoInput(const platform::Environment& environment) { return !environment.value(noInputVariable).empty(); }
+bool noInput(const platform::Environment& environment) { return !environment.value(noInputVariable).empty(); }
 
 void refuseQuestionWithoutInput(const platform::Environment& environment, std::string_view question,
                                 std::string_view answeredBy) {
-  if (!NoInput(environment)) return;
+  if (!noInput(environment)) return;
   std::string line =
       "Cannot ask \"" + questionText(question) + "\" with " + std::string(noInputVariable) + " set";
   if (!answeredBy.empty()) line += ": give " + std::string(answeredBy) + " instead";

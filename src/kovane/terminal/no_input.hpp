@@ -12,7 +12,7 @@ namespace kovane::terminal {
 // question waits for an answer. A yes/no question takes its default, or yes
 // when KOVANE_CLI_ASSUME_YES is set and not empty too; any other question ends
 // the command before it is asked.
-bool NoInput(const platform::Environment& environment);
+bool noInput(const platform::Environment& environment);
 
 // In no-input mode, ends the process with status 1 and a line that names the
 // question (`question` without its closing ": ") and `answeredBy`, what gives

@@ -13,22 +13,22 @@ namespace kovane::terminal {
 // only the command's result, as one compact JSON document and a line end. No
 // spinner, bar or progress line is drawn; warnings and errors stay on standard
 // error; the questions are put as plain lines on standard error too.
-bool JsonOutput(const platform::Environment& environment);
+bool jsonOutput(const platform::Environment& environment);
 
 // A line that tells a person how the command went ("Done"), on standard error;
 // left out when results are for programs.
-void ProgressLine(Terminal& terminal, const platform::Environment& environment, std::string_view text);
+void progressLine(Terminal& terminal, const platform::Environment& environment, std::string_view text);
 
 // Prints a command's result: as indented JSON followed by an empty line on
 // `stream` (standard error unless the command says otherwise), or, for
 // programs, compact on standard output.
 template <class T>
-void PrintResult(Terminal& terminal, const platform::Environment& environment, const T& record,
+void printResult(Terminal& terminal, const platform::Environment& environment, const T& record,
                  Stream stream = Stream::Err) {
-  if (JsonOutput(environment)) {
-    terminal.write(Stream::Out, json::EncodeCompact(record) + "\n");
+  if (jsonOutput(environment)) {
+    terminal.write(Stream::Out, json::encodeCompact(record) + "\n");
   } else {
-    PrintRecord(terminal, record, stream);
+    printRecord(terminal, record, stream);
   }
 }
 

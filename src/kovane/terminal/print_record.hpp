@@ -10,7 +10,7 @@ namespace kovane::terminal {
 // Prints an answer record: the indented JSON and a further line end (so an
 // empty line follows), written to `stream` in large chunks as it is produced.
 template <class T>
-void PrintRecord(Terminal& terminal, const T& value, Stream stream = Stream::Err) {
+void printRecord(Terminal& terminal, const T& value, Stream stream = Stream::Err) {
   constexpr std::size_t chunk = 64 * 1024;
   std::string out;
   bool flushed = false;

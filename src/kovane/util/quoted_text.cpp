@@ -91,7 +91,7 @@ std::string quotedText(std::string_view text) {
       default:
         if (codePoint < 0x20 || codePoint == 0x7F) {
           result += fmt::format("\\x{:02x}", static_cast<unsigned>(codePoint));
-        } else if (!IsPrintable(codePoint)) {
+        } else if (!isPrintable(codePoint)) {
           // Invisible or look-alike characters (no-break space, zero-width space, BOM) show as their code.
           result += codePoint < 0x10000 ? fmt::format("\\u{:04x}", static_cast<unsigned>(codePoint))
                                         : fmt::format("\\U{:08x}", static_cast<unsigned>(codePoint));

@@ -5,7 +5,7 @@
 
 namespace kovane::util {
 
-std::string_view TrimSpace(std::string_view text) {
+std::string_view trimSpace(std::string_view text) {
   // The text from its first character that is not white space to the end of its last such character.
   std::size_t first = std::string_view::npos;
   std::size_t end = 0;
@@ -15,7 +15,7 @@ std::string_view TrimSpace(std::string_view text) {
     unsigned code = byte;
     std::size_t length = byte < 0x80 ? 1 : utf8SequenceLength(text, position, code);
     // A byte that is not UTF-8 is content.
-    bool space = length != 0 && IsWhiteSpace(code);
+    bool space = length != 0 && isWhiteSpace(code);
     if (length == 0) length = 1;
     if (!space) {
       if (first == std::string_view::npos) first = position;
@@ -27,7 +27,7 @@ std::string_view TrimSpace(std::string_view text) {
   return text.substr(first, end - first);
 }
 
-std::vector<std::string> SplitAll(std::string_view text, char separator) {
+std::vector<std::string> splitAll(std::string_view text, char separator) {
   std::vector<std::string> pieces;
   std::size_t start = 0;
   while (true) {

@@ -20,18 +20,18 @@ TEST(TrimSpace, RemovesWhiteSpaceAtBothEndsOnly) {
       {" \xa0 ", "\xa0"},                  // a lone byte that is not UTF-8 is content
       {" ä ", "ä"},
   };
-  for (const Case& c : cases) EXPECT_EQ(TrimSpace(c.text), c.trimmed) << c.text;
-  EXPECT_TRUE(IsBlank(" \t\u00a0"));
-  EXPECT_FALSE(IsBlank(" x "));
+  for (const Case& c : cases) EXPECT_EQ(trimSpace(c.text), c.trimmed) << c.text;
+  EXPECT_TRUE(isBlank(" \t\u00a0"));
+  EXPECT_FALSE(isBlank(" x "));
 }
 
 TEST(SplitAll, KeepsEmptyPiecesAtEveryPosition) {
   using Pieces = std::vector<std::string>;
-  EXPECT_EQ(SplitAll("a:b:c", ':'), (Pieces{"a", "b", "c"}));
-  EXPECT_EQ(SplitAll("a::", ':'), (Pieces{"a", "", ""}));
-  EXPECT_EQ(SplitAll(":", ':'), (Pieces{"", ""}));
-  EXPECT_EQ(SplitAll("abc", ':'), (Pieces{"abc"}));
-  EXPECT_EQ(SplitAll("", ':'), (Pieces{""}));
+  EXPECT_EQ(splitAll("a:b:c", ':'), (Pieces{"a", "b", "c"}));
+  EXPECT_EQ(splitAll("a::", ':'), (Pieces{"a", "", ""}));
+  EXPECT_EQ(splitAll(":", ':'), (Pieces{"", ""}));
+  EXPECT_EQ(splitAll("abc", ':'), (Pieces{"abc"}));
+  EXPECT_EQ(splitAll("", ':'), (Pieces{""}));
 }
 
 }  // namespace

@@ -40,11 +40,11 @@ char32_t SimpleCaseFold(char32_t character) {
   return found != end && found->from == character ? found->to : character;
 }
 
-bool IsWhiteSpace(char32_t character) { return inRanges(tables::whiteSpace, character); }
+bool isWhiteSpace(char32_t character) { return inRanges(tables::whiteSpace, character); }
 
-bool IsPrintable(char32_t character) { return !inRanges(tables::unprintable, character); }
+bool isPrintable(char32_t character) { return !inRanges(tables::unprintable, character); }
 
-std::string FoldCase(std::string_view text) {
+std::string foldCase(std::string_view text) {
   std::string folded;
   folded.reserve(text.size());
   std::size_t position = 0;
@@ -67,8 +67,8 @@ std::string FoldCase(std::string_view text) {
   return folded;
 }
 
-bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
-  return FoldCase(text).find(FoldCase(part)) != std::string::npos;
+bool containsIgnoringCase(std::string_view text, std::string_view part) {
+  return foldCase(text).find(foldCase(part)) != std::string::npos;
 }
 
 }  // namespace kovane::util

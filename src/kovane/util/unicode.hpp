@@ -14,15 +14,15 @@ namespace kovane::util {
 
 // The character's simple case folding (itself when it has none).
 char32_t SimpleCaseFold(char32_t character);
-bool IsWhiteSpace(char32_t character);
+bool isWhiteSpace(char32_t character);
 // Letters, marks, numbers, punctuation, symbols and the ASCII space: what may
 // be shown as it is.
-bool IsPrintable(char32_t character);
+bool isPrintable(char32_t character);
 
 // The UTF-8 text with each character simply case-folded; bytes that are not
 // UTF-8 are kept as they are.
-std::string FoldCase(std::string_view text);
+std::string foldCase(std::string_view text);
 // Whether `text` contains `part`, without regard to letter case.
-bool ContainsIgnoringCase(std::string_view text, std::string_view part);
+bool containsIgnoringCase(std::string_view text, std::string_view part);
 
 }  // namespace kovane::util

@@ -30,20 +30,20 @@ TEST(Unicode, SimpleCaseFoldingMatchesLettersOfAnyScript) {
        true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ContainsIgnoringCase(c.text, c.part), c.contained) << c.text << " " << c.part;
+    EXPECT_EQ(containsIgnoringCase(c.text, c.part), c.contained) << c.text << " " << c.part;
 }
 
 TEST(Unicode, PrintableAndWhiteSpace) {
   for (char32_t printable : {U' ', U'a', U'ä', U'中', U'\u0301', U'€', U'\U0001F600'}) {
-    EXPECT_TRUE(IsPrintable(printable)) << static_cast<unsigned>(printable);
+    EXPECT_TRUE(isPrintable(printable)) << static_cast<unsigned>(printable);
   }
   for (char32_t hidden : {U'\t', U'\x7f', U'\u0085', U'\u00a0', U'\u00ad', U'\u200b', U'\u2028', U'\ufeff',
                           U'\ue000', U'\u0378'}) {
-    EXPECT_FALSE(IsPrintable(hidden)) << static_cast<unsigned>(hidden);
+    EXPECT_FALSE(isPrintable(hidden)) << static_cast<unsigned>(hidden);
   }
-  EXPECT_TRUE(IsWhiteSpace(U'\u00a0'));
-  EXPECT_TRUE(IsWhiteSpace(U'\u2003'));
-  EXPECT_FALSE(IsWhiteSpace(U'\u200b'));
+  EXPECT_TRUE(isWhiteSpace(U'\u00a0'));
+  EXPECT_TRUE(isWhiteSpace(U'\u2003'));
+  EXPECT_FALSE(isWhiteSpace(U'\u200b'));
 }
 
 }  // namespace

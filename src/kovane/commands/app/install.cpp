@@ -27,7 +27,7 @@ std::string assessURLOrFile(const std::string& value, std::uint8_t attempt) {
 
 std::string assessFile(const std::string& value, std::uint8_t attempt,
                        const std::filesystem::path& currentFolder) {
-  if (util::IsBlank(value)) return attempt == 0 ? "Enter path to file: " : "Path to file can not be empty: ";
+  if (util::isBlank(value)) return attempt == 0 ? "Enter path to file: " : "Path to file can not be empty: ";
   std::filesystem::path path(value);
   std::error_code error;
   if (std::filesystem::exists(path.is_absolute() ? path : currentFolder / path, error)) return {};
@@ -35,7 +35,7 @@ std::string assessFile(const std::string& value, std::uint8_t attempt,
 }
 
 std::string assessURL(const std::string& value, std::uint8_t attempt) {
-  if (util::IsBlank(value)) return attempt == 0 ? "Enter URL: " : "URL can not be empty: ";
+  if (util::isBlank(value)) return attempt == 0 ? "Enter URL: " : "URL can not be empty: ";
   std::string error;
   if (remote::ParseMarshalledUrl(value, error)) return {};
   return fmt::format("URL '{}' is not valid: ", value);
@@ -57,8 +57,8 @@ std::string ensureURLFlag(context::Context& context, const InstallOptions& optio
 
 std::pair<std::string, std::string> ensureURLOrFileFlag(context::Context& context,
                                                         const InstallOptions& options) {
-  std::string url(util::TrimSpace(options.url));
-  std::string file(util::TrimSpace(options.file));
+  std::string url(util::trimSpace(options.url));
+  std::string file(util::trimSpace(options.file));
   if (url.empty() != file.empty()) return {file, url};
   std::string choice = terminal::PromptUntilTrue(context.terminal, context.environment, "", assessURLOrFile,
                                                  "--url or --file");

@@ -22,8 +22,8 @@ ReprocessOptions parseReprocessOptions(const command::ParsedCommand& parsed) {
 }
 
 std::string assessContentPath(const std::string& value, std::uint8_t attempt) {
-  if (!util::IsBlank(value)) {
-    if (util::SplitAll(value, ':').size() == 2) return {};
+  if (!util::isBlank(value)) {
+    if (util::splitAll(value, ':').size() == 2) return {};
     return fmt::format(
         "Target content path '{}' must have the following format <branch-name>:<content-path>. e.g "
         "'draft:/': ",
@@ -47,18 +47,18 @@ nlohmann::json reprocessBody(const ReprocessOptions& options) {
 
 http::HttpRequest createReprocessRequest(context::Context& context, const ReprocessOptions& options) {
   return remote::CreateRequest(context, options.auth, "POST", "content/reprocess",
-                               json::EncodeRequestBody(reprocessBody(options)));
+                               json::encodeRequestBody(reprocessBody(options)));
 }
 
 void runReprocess(context::Context& context, const ReprocessOptions& given) {
   ReprocessOptions options = given;
   ensurePathFlag(context, options);
   http::HttpRequest request = createReprocessRequest(context, options);
-  ReprocessResponse result = remote::FetchRecord<ReprocessResponse>(context, request, "Reprocessing");
-  terminal::ProgressLine(context.terminal, context.environment,
+  ReprocessResponse result = remote::fetchRecord<ReprocessResponse>(context, request, "Reprocessing");
+  terminal::progressLine(context.terminal, context.environment,
                          fmt::format("Updated {} content(s) with {} error(s)\n",
                                      json::countOf(result.updatedContent), json::countOf(result.errors)));
-  terminal::PrintResult(context.terminal, context.environment, result);
+  terminal::printResult(context.terminal, context.environment, result);
 }
 
 command::Command reprocessCommand() {

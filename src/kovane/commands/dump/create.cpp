@@ -41,16 +41,16 @@ http::HttpRequest createNewRequest(context::Context& context, const CreateOption
   if (!options.skipVersions.empty()) body["includeVersions"] = includesVersions(options.skipVersions);
   if (!options.maxVersionAge.empty()) body["maxAge"] = options.maxVersionAge;
   if (!options.maxVersions.empty()) body["maxVersions"] = options.maxVersions;
-  return remote::CreateRequest(context, options.auth, "POST", "system/dump", json::EncodeRequestBody(body));
+  return remote::CreateRequest(context, options.auth, "POST", "system/dump", json::encodeRequestBody(body));
 }
 
 void runCreate(context::Context& context, const CreateOptions& options) {
   std::string name = ensureNameFlag(context, options.name, true);
   http::HttpRequest request = createNewRequest(context, options, name);
-  if (options.noWait) return remote::StartTaskWithoutWaiting(context, request);
+  if (options.noWait) return remote::startTaskWithoutWaiting(context, request);
   NewDumpResponse result;
   remote::TaskStatus status = remote::RunTask(context, request, "Creating dump", result);
-  remote::PrintTaskOutcome(
+  remote::printTaskOutcome(
       context, status, "Failed to dump repository: ",
       [&result](const std::string& elapsed) {
         return "Dumped " + std::to_string(json::countOf(result.repositories)) + " repositories in " +

@@ -51,7 +51,7 @@ std::string ensureNameFlag(context::Context& context, const std::string& name, b
       context.terminal, context.environment, name,
       [&](const std::string& value, std::uint8_t attempt) -> std::string {
         bool exists = false;
-        if (!util::IsBlank(value)) {
+        if (!util::isBlank(value)) {
           if (!isValidDumpName(value)) {
             return "Dump name '" + value + "' is not valid. Use letters, digits and underscore (_) only: ";
           }
@@ -63,7 +63,7 @@ std::string ensureNameFlag(context::Context& context, const std::string& name, b
         }
         if (mustBeNew && exists) return "Dump name '" + value + "' already exists: ";
         if (!mustBeNew && !exists) {
-          prompt::Selection selection = prompt::PromptSelect(context.prompter, "Select dump", existing,
+          prompt::Selection selection = prompt::promptSelect(context.prompter, "Select dump", existing,
                                                              existing.front(), selectionPageSize, "-d");
           // Going on with the name as it stands would load or upgrade a dump nobody chose.
           if (!selection.ok()) terminal::Fatal(selection.error, "No dump was chosen:");

@@ -15,8 +15,8 @@ ListOptions parseListOptions(const command::ParsedCommand& parsed) {
 
 void runList(context::Context& context, const ListOptions&) {
   std::vector<std::string> names = listExistingDumpNames(context);
-  if (terminal::JsonOutput(context.environment)) {
-    terminal::PrintResult(context.terminal, context.environment, names);
+  if (terminal::jsonOutput(context.environment)) {
+    terminal::printResult(context.terminal, context.environment, names);
     return;
   }
   std::string out;

@@ -29,7 +29,7 @@ http::HttpRequest createLoadRequest(context::Context& context, const LoadOptions
                                     const std::string& name) {
   nlohmann::json body = {{"name", name}};
   if (options.upgrade) body["upgrade"] = true;
-  return remote::CreateRequest(context, options.auth, "POST", "system/load", json::EncodeRequestBody(body));
+  return remote::CreateRequest(context, options.auth, "POST", "system/load", json::encodeRequestBody(body));
 }
 
 void runLoad(context::Context& context, const LoadOptions& options) {
@@ -43,7 +43,7 @@ void runLoad(context::Context& context, const LoadOptions& options) {
   }
   std::string name = ensureNameFlag(context, options.name, false);
   http::HttpRequest request = createLoadRequest(context, options, name);
-  if (options.noWait) return remote::StartTaskWithoutWaiting(context, request);
+  if (options.noWait) return remote::startTaskWithoutWaiting(context, request);
   remote::TaskParams params;
   if (!options.newAuth.empty()) {
     remote::Credentials credentials = remote::EnsureAuth(context, options.newAuth, "--new-auth");
@@ -52,7 +52,7 @@ void runLoad(context::Context& context, const LoadOptions& options) {
   }
   LoadDumpResponse result;
   remote::TaskStatus status = remote::RunTaskWithParams(context, request, "Loading dump", result, params);
-  remote::PrintTaskOutcome(
+  remote::printTaskOutcome(
       context, status, "Failed to load dump: ",
       [&result](const std::string& elapsed) {
         return "Loaded " + std::to_string(json::countOf(result.repositories)) + " repositories in " +

@@ -24,16 +24,16 @@ http::HttpRequest createUpgradeRequest(context::Context& context, const UpgradeO
                                        const std::string& name) {
   nlohmann::json body = {{"name", name}};
   return remote::CreateRequest(context, options.auth, "POST", "system/upgrade",
-                               json::EncodeRequestBody(body));
+                               json::encodeRequestBody(body));
 }
 
 void runUpgrade(context::Context& context, const UpgradeOptions& options) {
   std::string name = ensureNameFlag(context, options.name, false);
   http::HttpRequest request = createUpgradeRequest(context, options, name);
-  if (options.noWait) return remote::StartTaskWithoutWaiting(context, request);
+  if (options.noWait) return remote::startTaskWithoutWaiting(context, request);
   UpgradeResult result;
   remote::TaskStatus status = remote::RunTask(context, request, "Upgrading dump", result);
-  remote::PrintTaskOutcome(
+  remote::printTaskOutcome(
       context, status, "Failed to upgrade dump: ",
       [&result](const std::string& elapsed) {
         std::string initial = util::escapeControlsInLine(result.initialVersion);

@@ -35,7 +35,7 @@ nlohmann::json exportBody(const CreateOptions& options) {
 
 http::HttpRequest createNewRequest(context::Context& context, const CreateOptions& options) {
   return remote::CreateRequest(context, options.auth, "POST", "repo/export",
-                               json::EncodeRequestBody(exportBody(options)));
+                               json::encodeRequestBody(exportBody(options)));
 }
 
 void runCreate(context::Context& context, const CreateOptions& given) {
@@ -43,10 +43,10 @@ void runCreate(context::Context& context, const CreateOptions& given) {
   ensureNameFlag(context, options.name);
   ensurePathFlag(context, options.path);
   http::HttpRequest request = createNewRequest(context, options);
-  if (options.noWait) return remote::StartTaskWithoutWaiting(context, request);
+  if (options.noWait) return remote::startTaskWithoutWaiting(context, request);
   NewExportResponse result;
   remote::TaskStatus status = remote::RunTask(context, request, "Exporting data", result);
-  remote::PrintTaskOutcome(
+  remote::printTaskOutcome(
       context, status, "Export failed: ",
       [&result](const std::string& elapsed) {
         return fmt::format("Exported {} nodes and {} binaries with {} errors in {}\n",

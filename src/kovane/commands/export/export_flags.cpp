@@ -9,13 +9,13 @@
 namespace kovane::commands::export_ {
 
 std::string assessTargetName(const std::string& value, std::uint8_t attempt) {
-  if (!util::IsBlank(value)) return {};
+  if (!util::isBlank(value)) return {};
   return attempt == 0 ? "Enter target name: " : "Target name can not be empty: ";
 }
 
 std::string assessRepoPath(const std::string& value, std::uint8_t attempt) {
-  if (!util::IsBlank(value)) {
-    if (util::SplitAll(value, ':').size() == 3) return {};
+  if (!util::isBlank(value)) {
+    if (util::splitAll(value, ':').size() == 3) return {};
     return fmt::format(
         "Source repo path '{}' must have the following format <repo-name>:<branch-name>:<node-path>: ",
         value);

@@ -31,7 +31,7 @@ ImportOptions parseImportOptions(const command::ParsedCommand& parsed) {
 }
 
 std::string assessXslParam(const std::string& value, std::uint8_t) {
-  if (util::IsBlank(value) || util::SplitAll(value, '=').size() == 2) return {};
+  if (util::isBlank(value) || util::splitAll(value, '=').size() == 2) return {};
   return fmt::format("Xsl parameter '{}' must have the following format <parameter-name>=<parameter-value>: ",
                      value);
 }
@@ -61,7 +61,7 @@ nlohmann::json importBody(const ImportOptions& options, const XslParams& params)
 http::HttpRequest createLoadRequest(context::Context& context, const ImportOptions& options,
                                     const XslParams& params) {
   return remote::CreateRequest(context, options.auth, "POST", "repo/import",
-                               json::EncodeRequestBody(importBody(options, params)));
+                               json::encodeRequestBody(importBody(options, params)));
 }
 
 void runImport(context::Context& context, const ImportOptions& given) {
@@ -70,10 +70,10 @@ void runImport(context::Context& context, const ImportOptions& given) {
   ensurePathFlag(context, options.path);
   XslParams params = ensureXSLParamsFlagFormat(context, options);
   http::HttpRequest request = createLoadRequest(context, options, params);
-  if (options.noWait) return remote::StartTaskWithoutWaiting(context, request);
+  if (options.noWait) return remote::startTaskWithoutWaiting(context, request);
   LoadDumpResponse result;
   remote::TaskStatus status = remote::RunTask(context, request, "Importing data", result);
-  remote::PrintTaskOutcome(
+  remote::printTaskOutcome(
       context, status, "Import failed: ",
       [&result](const std::string& elapsed) {
         return fmt::format("Added {} nodes, updated {} nodes, imported {} binaries with {} errors in {}\n",

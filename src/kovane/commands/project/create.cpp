@@ -101,7 +101,7 @@ std::string ensureGitRepositoryUri(context::Context& context, const CreateOption
     for (const market::Starter& starter : starters) choices.push_back(starter.DisplayName);
     std::string defaultChoice = starters.empty() ? std::string{} : starters.front().DisplayName;
     prompt::Selection selection =
-        prompt::PromptSelect(context.prompter, "Starter", choices, defaultChoice, 10, "-r");
+        prompt::promptSelect(context.prompter, "Starter", choices, defaultChoice, 10, "-r");
     if (!selection.ok()) terminal::Fatal(selection.error, "Starter select error: ");
     if (selection.choice == customRepository) {
       repository = customRepository;
@@ -119,11 +119,11 @@ std::string ensureGitRepositoryUri(context::Context& context, const CreateOption
     repository = askUntilAccepted(
         context, "Custom repository", "", "",
         [](const std::string& text) -> std::optional<std::string> {
-          if (util::TrimSpace(text).size() < 3) return "Repository name can not be empty";
+          if (util::trimSpace(text).size() < 3) return "Repository name can not be empty";
           return std::nullopt;
         },
         "-r");
-    repository = std::string(util::TrimSpace(repository));
+    repository = std::string(util::trimSpace(repository));
   }
   return repositoryUrl(repository, remote::GitUrl(context.environment));
 }
@@ -149,7 +149,7 @@ std::string ensureDestination(context::Context& context, const CreateOptions& op
   return askUntilAccepted(
       context, "Destination folder", options.destination, defaultValue,
       [&context](const std::string& text) -> std::optional<std::string> {
-        if (util::TrimSpace(text).size() < 2)
+        if (util::trimSpace(text).size() < 2)
           return "Destination folder must be at least 2 characters long: ";
         // A link counts as existing even when it leads nowhere: nothing is created
         // through it.
@@ -166,7 +166,7 @@ std::string ensureVersion(context::Context& context, const CreateOptions& option
   return askUntilAccepted(
       context, "Application version", options.version, defaultVersion,
       [](const std::string& text) -> std::optional<std::string> {
-        if (store::ParseSemanticVersion(text)) return std::nullopt;
+        if (store::parseSemanticVersion(text)) return std::nullopt;
         return "Version '" + text + "' is not valid: ";
       },
       "-v");
@@ -201,7 +201,7 @@ void runCreate(context::Context& context, const CreateOptions& options) {
   context.err("Project created in '" + absolute + "'\n\n");
   // The project is made; which sandbox it runs on is a question a script answers when it knows,
   // and the next project command links it, as it links any unlinked project.
-  if (terminal::NoInput(context.environment) && needsSandboxLink(context, folder)) {
+  if (terminal::noInput(context.environment) && needsSandboxLink(context, folder)) {
     context.err(
         "Project not linked to a sandbox (KOVANE_CLI_NO_INPUT set): link it with 'kovane project "
         "sandbox NAME'\n");

@@ -41,7 +41,7 @@ GradleProcessor NewGradleProcessor(std::string_view name, std::string_view versi
   }
   processor.version = std::string(version);
   processor.appName = std::string(name);
-  if (!util::IsBlank(processor.projectName)) processor.displayName = titleCase(processor.projectName);
+  if (!util::isBlank(processor.projectName)) processor.displayName = titleCase(processor.projectName);
   processor.propertyRegex = &propertyPattern();
   return processor;
 }

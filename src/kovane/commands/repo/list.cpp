@@ -17,9 +17,9 @@ ListOptions parseListOptions(const command::ParsedCommand& parsed) {
 
 void runList(context::Context& context, const ListOptions& options) {
   http::HttpRequest request = remote::CreateRequest(context, options.auth, "GET", "repo/list");
-  RepositoriesResult result = remote::FetchRecord<RepositoriesResult>(context, request, "Loading");
+  RepositoriesResult result = remote::fetchRecord<RepositoriesResult>(context, request, "Loading");
   // No line of its own: the listing starts right after "Loading...".
-  terminal::PrintResult(context.terminal, context.environment, result);
+  terminal::printResult(context.terminal, context.environment, result);
 }
 
 command::Command listCommand() {

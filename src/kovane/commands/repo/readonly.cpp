@@ -56,15 +56,15 @@ std::string readOnlyLabel(bool readOnly) {
 http::HttpRequest createReadOnlyRequest(context::Context& context, const ReadonlyOptions& options,
                                         bool readOnly) {
   return remote::CreateRequest(context, options.auth, "POST", "repo/index/updateSettings",
-                               json::EncodeRequestBody(readOnlyBody(options, readOnly)));
+                               json::encodeRequestBody(readOnlyBody(options, readOnly)));
 }
 
 void runReadonly(context::Context& context, const ReadonlyOptions& options) {
   bool readOnly = ensureReadOnlyArg(context, options);
   http::HttpRequest request = createReadOnlyRequest(context, options, readOnly);
-  ReadOnlyResponse result = remote::FetchRecord<ReadOnlyResponse>(context, request, readOnlyLabel(readOnly));
-  terminal::ProgressLine(context.terminal, context.environment, "Done\n");
-  terminal::PrintResult(context.terminal, context.environment, result);
+  ReadOnlyResponse result = remote::fetchRecord<ReadOnlyResponse>(context, request, readOnlyLabel(readOnly));
+  terminal::progressLine(context.terminal, context.environment, "Done\n");
+  terminal::printResult(context.terminal, context.environment, result);
 }
 
 command::Command readonlyCommand() {

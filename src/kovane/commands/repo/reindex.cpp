@@ -23,12 +23,12 @@ ReindexOptions parseReindexOptions(const command::ParsedCommand& parsed) {
 }
 
 std::string assessRepoName(const std::string& value, std::uint8_t attempt) {
-  if (!util::IsBlank(value)) return {};
+  if (!util::isBlank(value)) return {};
   return attempt == 0 ? "Enter repository name: " : "Repository name can not be empty: ";
 }
 
 std::string assessBranches(const std::string& value, std::uint8_t attempt) {
-  if (!util::IsBlank(value)) return {};
+  if (!util::isBlank(value)) return {};
   return attempt == 0 ? "Enter comma separated list of branches: "
                       : "List branches must contain at least one branch: ";
 }
@@ -36,9 +36,9 @@ std::string assessBranches(const std::string& value, std::uint8_t attempt) {
 std::string trimBranchList(std::string_view typed) {
   std::string joined;
   bool first = true;
-  for (const std::string& piece : util::SplitAll(typed, ',')) {
+  for (const std::string& piece : util::splitAll(typed, ',')) {
     if (!first) joined += ',';
-    joined += util::TrimSpace(piece);
+    joined += util::trimSpace(piece);
     first = false;
   }
   return joined;
@@ -63,7 +63,7 @@ nlohmann::json reindexBody(const ReindexOptions& options) {
 
 http::HttpRequest createNewRequest(context::Context& context, const ReindexOptions& options) {
   return remote::CreateRequest(context, options.auth, "POST", "repo/index/reindex",
-                               json::EncodeRequestBody(reindexBody(options)));
+                               json::encodeRequestBody(reindexBody(options)));
 }
 
 void runReindex(context::Context& context, const ReindexOptions& given) {
@@ -71,10 +71,10 @@ void runReindex(context::Context& context, const ReindexOptions& given) {
   ensureRepoFlag(context, options);
   ensureBranchesFlag(context, options);
   http::HttpRequest request = createNewRequest(context, options);
-  ReindexResponse result = remote::FetchRecord<ReindexResponse>(context, request, "Reindexing");
-  terminal::ProgressLine(context.terminal, context.environment,
+  ReindexResponse result = remote::fetchRecord<ReindexResponse>(context, request, "Reindexing");
+  terminal::progressLine(context.terminal, context.environment,
                          fmt::format("Done {} nodes\n", result.numberReindexed));
-  terminal::PrintResult(context.terminal, context.environment, result);
+  terminal::printResult(context.terminal, context.environment, result);
 }
 
 command::Command reindexCommand() {

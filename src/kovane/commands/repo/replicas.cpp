@@ -55,16 +55,16 @@ nlohmann::json replicasBody(int replicas) {
 http::HttpRequest createReplicasRequest(context::Context& context, const ReplicasOptions& options,
                                         int replicas) {
   return remote::CreateRequest(context, options.auth, "POST", "repo/index/updateSettings",
-                               json::EncodeRequestBody(replicasBody(replicas)));
+                               json::encodeRequestBody(replicasBody(replicas)));
 }
 
 void runReplicas(context::Context& context, const ReplicasOptions& options) {
   int replicas = ensureReplicasNumberArg(context, options);
   http::HttpRequest request = createReplicasRequest(context, options, replicas);
-  ReplicasResponse result = remote::FetchRecord<ReplicasResponse>(
+  ReplicasResponse result = remote::fetchRecord<ReplicasResponse>(
       context, request, fmt::format("Setting replicas number to {}", replicas));
-  terminal::ProgressLine(context.terminal, context.environment, "Done\n");
-  terminal::PrintResult(context.terminal, context.environment, result);
+  terminal::progressLine(context.terminal, context.environment, "Done\n");
+  terminal::printResult(context.terminal, context.environment, result);
 }
 
 command::Command replicasCommand() {

@@ -24,11 +24,11 @@ ListOptions parseListOptions(const command::ParsedCommand&) { return {}; }
 
 void runList(context::Context& context, const ListOptions&) {
   store::SandboxesData running = store::ReadSandboxesData(context);
-  if (terminal::JsonOutput(context.environment)) {
+  if (terminal::jsonOutput(context.environment)) {
     std::vector<ListedSandbox> listed;
     for (const store::Sandbox& sandbox : store::listSandboxes(context))
       listed.push_back({sandbox.Name, sandbox.Distro, sandbox.Name == running.Running});
-    terminal::PrintResult(context.terminal, context.environment, listed);
+    terminal::printResult(context.terminal, context.environment, listed);
     return;
   }
   for (const store::Sandbox& sandbox : store::listSandboxes(context)) {

@@ -21,17 +21,17 @@ UpgradeOptions parseUpgradeOptions(const command::ParsedCommand& parsed) {
 }
 
 void preventVersionDowngrade(const store::Sandbox& sandbox, const std::string& version) {
-  auto current = store::ParseSemanticVersion(store::parseDistroVersion(sandbox.Distro, true));
+  auto current = store::parseSemanticVersion(store::parseDistroVersion(sandbox.Distro, true));
   if (!current) {
     terminal::Fatal(store::invalidSemanticVersion,
                     fmt::format("Could not parse sandbox distro version from: {}", sandbox.Distro));
   }
-  auto wanted = store::ParseSemanticVersion(version);
+  auto wanted = store::parseSemanticVersion(version);
   if (!wanted) {
     terminal::Fatal(store::invalidSemanticVersion,
                     fmt::format("Could not parse new distro version from: {}", version));
   }
-  if (store::ComparePrecedence(*current, *wanted) > 0) {
+  if (store::comparePrecedence(*current, *wanted) > 0) {
     throw platform::ProcessExit(
         0, fmt::format("Sandbox '{}' already has newer distro version: {}\n", sandbox.Name, sandbox.Distro));
   }

@@ -32,7 +32,7 @@ std::optional<unsigned> monthFromName(std::string_view name) {
 
 }  // namespace
 
-std::optional<BeforeDate> ParseBeforeDate(std::string_view text) {
+std::optional<BeforeDate> parseBeforeDate(std::string_view text) {
   std::size_t dayLength = 0;
   while (dayLength < text.size() && dayLength < 3 && isDigit(text[dayLength])) ++dayLength;
   if (dayLength < 1 || dayLength > 2) return std::nullopt;
@@ -55,11 +55,11 @@ std::optional<BeforeDate> ParseBeforeDate(std::string_view text) {
   return BeforeDate{year, *month, day};
 }
 
-std::string FormatMidnightUtc(const BeforeDate& date) {
+std::string formatMidnightUtc(const BeforeDate& date) {
   return fmt::format("{:04}-{:02}-{:02}T00:00:00Z", date.year, date.month, date.day);
 }
 
-std::string FormatBeforeDateExample(std::chrono::system_clock::time_point now) {
+std::string formatBeforeDateExample(std::chrono::system_clock::time_point now) {
   std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&seconds, &local);

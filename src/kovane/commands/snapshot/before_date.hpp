@@ -19,13 +19,13 @@ struct BeforeDate {
 };
 
 // nullopt unless the whole text is a date in the form, on a day that exists.
-std::optional<BeforeDate> ParseBeforeDate(std::string_view text);
+std::optional<BeforeDate> parseBeforeDate(std::string_view text);
 
 // The start of the day, midnight UTC, as an RFC 3339 text: 2019-03-05T00:00:00Z.
-std::string FormatMidnightUtc(const BeforeDate& date);
+std::string formatMidnightUtc(const BeforeDate& date);
 
 // `now` in local time written in the form, with the day without a leading zero
 // and the month capitalised: "5 Mar 19".
-std::string FormatBeforeDateExample(std::chrono::system_clock::time_point now);
+std::string formatBeforeDateExample(std::chrono::system_clock::time_point now);
 
 }  // namespace kovane::commands::snapshot

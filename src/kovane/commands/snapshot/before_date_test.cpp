@@ -14,12 +14,12 @@ class BeforeDateParsing : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(BeforeDateParsing, ReadsOnlyTheShortFormOnDaysThatExist) {
   const DateCase& c = GetParam();
-  auto date = ParseBeforeDate(c.text);
+  auto date = parseBeforeDate(c.text);
   if (c.midnight == nullptr) {
     EXPECT_FALSE(date.has_value()) << c.text;
   } else {
     ASSERT_TRUE(date.has_value()) << c.text;
-    EXPECT_EQ(FormatMidnightUtc(*date), c.midnight) << c.text;
+    EXPECT_EQ(formatMidnightUtc(*date), c.midnight) << c.text;
   }
 }
 
@@ -43,13 +43,13 @@ TEST(BeforeDateExample, WritesTheDayWithoutLeadingZeroAndTheMonthCapitalised) {
   using namespace std::chrono;
   // Noon UTC falls on the same day in every zone from UTC-11 to UTC+11.
   auto noon = [](int y, unsigned m, unsigned d) { return sys_days{year{y} / month{m} / day{d}} + hours{12}; };
-  EXPECT_EQ(FormatBeforeDateExample(noon(2019, 3, 5)), "5 Mar 19");
-  EXPECT_EQ(FormatBeforeDateExample(noon(2024, 12, 31)), "31 Dec 24");
-  EXPECT_EQ(FormatBeforeDateExample(noon(2001, 1, 9)), "9 Jan 01");
+  EXPECT_EQ(formatBeforeDateExample(noon(2019, 3, 5)), "5 Mar 19");
+  EXPECT_EQ(formatBeforeDateExample(noon(2024, 12, 31)), "31 Dec 24");
+  EXPECT_EQ(formatBeforeDateExample(noon(2001, 1, 9)), "9 Jan 01");
   // What is shown is read back to the same day.
-  auto shown = ParseBeforeDate(FormatBeforeDateExample(noon(2007, 7, 14)));
+  auto shown = parseBeforeDate(formatBeforeDateExample(noon(2007, 7, 14)));
   ASSERT_TRUE(shown.has_value());
-  EXPECT_EQ(FormatMidnightUtc(*shown), "2007-07-14T00:00:00Z");
+  EXPECT_EQ(formatMidnightUtc(*shown), "2007-07-14T00:00:00Z");
 }
 
 }  // namespace

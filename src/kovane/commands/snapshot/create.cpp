@@ -24,16 +24,16 @@ nlohmann::json snapshotBody(const CreateOptions& options) {
 
 http::HttpRequest createNewRequest(context::Context& context, const CreateOptions& options) {
   return remote::CreateRequest(context, options.auth, "POST", "repo/snapshot",
-                               json::EncodeRequestBody(snapshotBody(options)));
+                               json::encodeRequestBody(snapshotBody(options)));
 }
 
 void runCreate(context::Context& context, const CreateOptions& options) {
   http::HttpRequest request = createNewRequest(context, options);
-  Snapshot result = remote::FetchRecord<Snapshot>(context, request, "Creating snapshot");
+  Snapshot result = remote::fetchRecord<Snapshot>(context, request, "Creating snapshot");
   // Any other state prints nothing: "Creating snapshot..." stays the last output.
   if (result.state != "SUCCESS") return;
-  terminal::ProgressLine(context.terminal, context.environment, "Done\n");
-  terminal::PrintResult(context.terminal, context.environment, result);
+  terminal::progressLine(context.terminal, context.environment, "Done\n");
+  terminal::printResult(context.terminal, context.environment, result);
 }
 
 command::Command createCommand() {

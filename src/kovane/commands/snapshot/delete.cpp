@@ -26,8 +26,8 @@ DeleteOptions parseDeleteOptions(const command::ParsedCommand& parsed) {
 
 std::string assessBefore(const std::string& value, std::uint8_t attempt,
                          std::chrono::system_clock::time_point now) {
-  if (!util::IsBlank(value)) return ParseBeforeDate(value) ? "" : "Not a valid date: ";
-  std::string example = FormatBeforeDateExample(now);
+  if (!util::isBlank(value)) return parseBeforeDate(value) ? "" : "Not a valid date: ";
+  std::string example = formatBeforeDateExample(now);
   return attempt == 0 ? fmt::format("Enter date in the format {}: ", example)
                       : fmt::format("Before date can not be empty. Format {}: ", example);
 }
@@ -61,9 +61,9 @@ void ensureSnapshotOrBeforeFlag(context::Context& context, DeleteOptions& option
 nlohmann::json deleteBody(const DeleteOptions& options) {
   nlohmann::json body = nlohmann::json::object();
   if (!options.before.empty()) {
-    auto date = ParseBeforeDate(options.before);
+    auto date = parseBeforeDate(options.before);
     if (!date) throw platform::ProcessExit(1, "Parsing failed " + options.before + "\n");
-    body["before"] = FormatMidnightUtc(*date);
+    body["before"] = formatMidnightUtc(*date);
   }
   if (!options.snapshot.empty()) body["snapshotNames"] = nlohmann::json::array({options.snapshot});
   return body;
@@ -71,7 +71,7 @@ nlohmann::json deleteBody(const DeleteOptions& options) {
 
 http::HttpRequest createDeleteRequest(context::Context& context, const DeleteOptions& options) {
   // The body first: a malformed date ends the command before credentials are asked for.
-  std::string body = json::EncodeRequestBody(deleteBody(options));
+  std::string body = json::encodeRequestBody(deleteBody(options));
   return remote::CreateRequest(context, options.auth, "POST", "repo/snapshot/delete", std::move(body));
 }
 
@@ -79,10 +79,10 @@ void runDelete(context::Context& context, const DeleteOptions& given) {
   DeleteOptions options = given;
   ensureSnapshotOrBeforeFlag(context, options);
   http::HttpRequest request = createDeleteRequest(context, options);
-  DeleteResult result = remote::FetchRecord<DeleteResult>(context, request, "Deleting snapshot(s)");
-  terminal::ProgressLine(context.terminal, context.environment,
+  DeleteResult result = remote::fetchRecord<DeleteResult>(context, request, "Deleting snapshot(s)");
+  terminal::progressLine(context.terminal, context.environment,
                          fmt::format("{} Deleted\n", json::countOf(result.deletedSnapshots)));
-  terminal::PrintResult(context.terminal, context.environment, result);
+  terminal::printResult(context.terminal, context.environment, result);
 }
 
 command::Command deleteCommand() {

@@ -17,15 +17,15 @@ ListOptions parseListOptions(const command::ParsedCommand& parsed) {
 
 SnapshotList listSnapshots(context::Context& context, std::string_view authToken) {
   http::HttpRequest request = remote::CreateRequest(context, authToken, "GET", "repo/snapshot/list");
-  SnapshotList list = remote::FetchRecord<SnapshotList>(context, request, "Loading snapshots");
-  terminal::ProgressLine(context.terminal, context.environment, "Done\n");
+  SnapshotList list = remote::fetchRecord<SnapshotList>(context, request, "Loading snapshots");
+  terminal::progressLine(context.terminal, context.environment, "Done\n");
   return list;
 }
 
 void runList(context::Context& context, const ListOptions& options) {
   SnapshotList list = listSnapshots(context, options.auth);
   // The listing is the command's output: standard output, unlike every message.
-  terminal::PrintResult(context.terminal, context.environment, list, terminal::Stream::Out);
+  terminal::printResult(context.terminal, context.environment, list, terminal::Stream::Out);
 }
 
 command::Command listCommand() {

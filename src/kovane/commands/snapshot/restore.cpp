@@ -30,7 +30,7 @@ nlohmann::json restoreBody(const RestoreOptions& options) {
 
 http::HttpRequest createRestoreRequest(context::Context& context, const RestoreOptions& options) {
   return remote::CreateRequest(context, options.auth, "POST", "repo/snapshot/restore",
-                               json::EncodeRequestBody(restoreBody(options)));
+                               json::encodeRequestBody(restoreBody(options)));
 }
 
 void runRestore(context::Context& context, const RestoreOptions& given) {
@@ -46,9 +46,9 @@ void runRestore(context::Context& context, const RestoreOptions& given) {
   if (result.failed) {
     context.err(util::escapeControls(result.message) + "\n");
   } else {
-    terminal::ProgressLine(context.terminal, context.environment, "Done\n");
+    terminal::progressLine(context.terminal, context.environment, "Done\n");
   }
-  terminal::PrintResult(context.terminal, context.environment, result);
+  terminal::printResult(context.terminal, context.environment, result);
 }
 
 command::Command restoreCommand() {

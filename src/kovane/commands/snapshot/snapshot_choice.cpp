@@ -30,7 +30,7 @@ void ensureSnapshotFlag(context::Context& context, std::string& snapshot, const 
   std::vector<std::string> names = getSnapshotNames(listSnapshots(context, auth));
   if (names.empty()) throw platform::ProcessExit(0, "No existing snapshots found\n");
   prompt::Selection selection =
-      prompt::PromptSelect(context.prompter, selectionQuestion, names, "", 7, "--snapshot");
+      prompt::promptSelect(context.prompter, selectionQuestion, names, "", 7, "--snapshot");
   // Going on without a name would send a restore or a delete that names no snapshot.
   if (!selection.ok()) terminal::Fatal(selection.error, "No snapshot was chosen:");
   snapshot = selection.choice;

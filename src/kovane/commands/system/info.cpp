@@ -16,8 +16,8 @@ InfoOptions parseInfoOptions(const command::ParsedCommand& parsed) {
 
 void runInfo(context::Context& context, const InfoOptions& options) {
   http::HttpRequest request = remote::CreateRequest(context, options.auth, "GET", infoUrl);
-  InfoResponse info = remote::FetchRecord<InfoResponse>(context, request, "Loading");
-  terminal::PrintResult(context.terminal, context.environment, info);
+  InfoResponse info = remote::fetchRecord<InfoResponse>(context, request, "Loading");
+  terminal::printResult(context.terminal, context.environment, info);
 }
 
 command::Command infoCommand() {

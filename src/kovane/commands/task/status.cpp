@@ -21,8 +21,8 @@ StatusOptions parseStatusOptions(const command::ParsedCommand& parsed) {
 void runStatus(context::Context& context, const StatusOptions& options) {
   http::HttpRequest request =
       remote::CreateRequest(context, options.auth, "GET", remote::TaskStatusPath(options.id));
-  remote::TaskStatus status = remote::FetchRecord<remote::TaskStatus>(context, request, "");
-  terminal::PrintResult(context.terminal, context.environment, status);
+  remote::TaskStatus status = remote::fetchRecord<remote::TaskStatus>(context, request, "");
+  terminal::printResult(context.terminal, context.environment, status);
 }
 
 command::Command statusCommand() {

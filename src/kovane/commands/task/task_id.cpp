@@ -10,7 +10,7 @@ namespace kovane::commands::task {
 std::string ensureTaskIdArg(const command::ParsedCommand& parsed) {
   std::string id = parsed.arg(0);
   // Not asked for: these commands are for scripts, which give it.
-  if (util::IsBlank(id)) throw platform::ProcessExit(1, "No task id given: give it as the first argument\n");
+  if (util::isBlank(id)) throw platform::ProcessExit(1, "No task id given: give it as the first argument\n");
   if (!remote::IsUsableTaskId(id))
     throw platform::ProcessExit(1, "Not a usable task id: " + util::quotedText(id) + "\n");
   return id;

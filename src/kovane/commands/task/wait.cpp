@@ -18,13 +18,13 @@ WaitOptions parseWaitOptions(const command::ParsedCommand& parsed) {
 }
 
 void runWait(context::Context& context, const WaitOptions& options) {
-  remote::Credentials credentials = remote::RequestCredentials(context, options.auth);
+  remote::Credentials credentials = remote::requestCredentials(context, options.auth);
   remote::TaskStatus status =
-      remote::WaitForTask(context, options.id, "Waiting for task", credentials.user, credentials.password);
+      remote::waitForTask(context, options.id, "Waiting for task", credentials.user, credentials.password);
   // Which command started the task is not known here, so its result is kept as the server wrote it.
   nlohmann::json result;
   remote::decodeTaskResult(status, result);
-  remote::PrintTaskOutcome(
+  remote::printTaskOutcome(
       context, status,
       "Task failed: ", [](const std::string& elapsed) { return "Finished in " + elapsed + ":\n"; }, result);
 }
