@@ -40,24 +40,34 @@ const std::string stopStep = "$ kovane sandbox stop";
 
 class TryScript : public ::testing::Test {
  protected:
+  // Runs the script from a shell that, like a user's, outlives it on the
+  // terminal: what the script leaves behind gets no hang-up when it ends.
   void run(const std::vector<std::string>& options) {
-    std::vector<std::string> args = {"--build-dir", KOVANE_BUILD_DIR};
+    std::vector<std::string> args = {"-c", "trap : INT; \"$0\" \"$@\"; echo \"[status $?]\"; exec sleep 600",
+                                     KOVANE_SOURCE_DIR "/scripts/try", "--build-dir", KOVANE_BUILD_DIR};
     args.insert(args.end(), options.begin(), options.end());
     PtySession::Environment environment = PtySession::defaultEnvironment(home.path());
     // Everything the script makes goes below this folder, and every process it
     // starts carries it in its environment.
     environment["TMPDIR"] = temporary.path();
     environment["NO_COLOR"] = "1";
-    session = std::make_unique<PtySession>(KOVANE_SOURCE_DIR "/scripts/try", args, environment, home.path(),
-                                           120, 40);
+    session = std::make_unique<PtySession>("/bin/bash", args, environment, home.path(), 120, 40);
   }
 
-  int finish() { return session->wait(120s); }
+  // The script's exit status, once it has ended; -1 when it runs too long.
+  int finish() {
+    if (!session->waitFor("[status ", 120s) || !session->waitFor("]", 1s)) return -1;
+    std::smatch found;
+    std::string text = session->output();
+    std::regex_search(text, found, std::regex("\\[status ([0-9]+)\\]\r\n$"));
+    return found.empty() ? -1 : std::stoi(found[1]);
+  }
 
   // The terminal's text with "\r\n" as "\n", and each progress bar that a step
   // drew, all its frames, as "<bar>".
   std::string scriptOutput() const {
     std::string text = std::regex_replace(session->output(), std::regex("\r\n"), "\n");
+    text = std::regex_replace(text, std::regex("\\[status [0-9]+\\]\n$"), "");
     return std::regex_replace(
         text, std::regex("(\r(Downloading distro|Creating dump) \\[[=>-]*\\] +[0-9.]+%)+"), "<bar>");
   }
@@ -106,7 +116,7 @@ class TryScript : public ::testing::Test {
       std::string name = entry.path().filename();
       if (name.find_first_not_of("0123456789") != std::string::npos) continue;
       pid_t pid = std::stoi(name);
-      if (pid == ::getpid()) continue;
+      if (pid == ::getpid() || pid == session->pid()) continue;  // the test and its shell
       if (readText(entry.path() / "environ").find(temporary.path().string()) != std::string::npos)
         left.push_back(pid);
     }
@@ -272,7 +282,7 @@ TEST_F(TryScript, AnotherProgramOnTheServersPortsStopsItBeforeAnythingStarts) {
     ASSERT_TRUE(taken) << "port " << port << " is in use by another program";
     run({});
     EXPECT_EQ(finish(), 1) << context();
-    EXPECT_EQ(session->output(), "") << context();
+    EXPECT_EQ(scriptOutput(), "") << context();
     EXPECT_EQ(session->error(),
               "scripts/try: port " + std::to_string(port) +
                   " of this machine is in use (127.0.0.1); the demo's server needs ports 4848, "
