@@ -31,9 +31,8 @@ void checkDate(const BeforeDate& date, std::string_view text) {
   kovane::fuzz::check(date.year >= 1969 && date.year <= 2068, "a two-digit year lies in 1969-2068", text);
 
   std::string midnight = kovane::commands::snapshot::formatMidnightUtc(date);
-  std::string error;
-  auto stamp = kovane::json::Timestamp::parse(midnight, error);
-  kovane::fuzz::check(stamp.has_value(), "midnight is RFC 3339", midnight + "\n" + error);
+  auto stamp = kovane::json::Timestamp::parse(midnight);
+  kovane::fuzz::check(stamp.ok(), "midnight is RFC 3339", midnight + "\n" + stamp.error());
   kovane::fuzz::check(stamp->unixSeconds() == sys_days(day).time_since_epoch().count() * 86400,
                       "midnight is the start of the day", midnight);
 

@@ -204,8 +204,11 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 bool assignTimestamp(json::Timestamp& target, std::string& text, std::string& error) {
-  auto parsed = json::Timestamp::parse(text, error);
-  if (!parsed) return false;
+  util::Result<json::Timestamp> parsed = json::Timestamp::parse(text);
+  if (!parsed) {
+    error = parsed.error();
+    return false;
+  }
   target = *parsed;
   return true;
 }

@@ -38,10 +38,9 @@ std::int64_t floorDiv(std::int64_t value, std::int64_t divisor) {
 
 }  // namespace
 
-std::optional<Timestamp> Timestamp::parse(std::string_view text, std::string& error) {
+util::Result<Timestamp> Timestamp::parse(std::string_view text) {
   auto fail = [&](const char* reason) {
-    error = "parsing time \"" + std::string(text) + "\" as RFC 3339: " + reason;
-    return std::nullopt;
+    return util::Failure{"parsing time \"" + std::string(text) + "\" as RFC 3339: " + reason};
   };
   std::size_t at = 0;
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "kovane/util/result.hpp"
+
 namespace kovane::json {
 
 // A point in time as the server's answers carry it: RFC 3339 text with a zone
@@ -18,9 +20,8 @@ class Timestamp {
  public:
   Timestamp() = default;
 
-  // Parses RFC 3339 ("2019-03-05T10:00:00.5+02:00"); nullopt with `error` set
-  // when the text is not one.
-  static std::optional<Timestamp> parse(std::string_view text, std::string& error);
+  // Parses RFC 3339 ("2019-03-05T10:00:00.5+02:00"), or says why the text is not that.
+  static util::Result<Timestamp> parse(std::string_view text);
   // The moment, shown with the given zone offset (minutes east of UTC).
   static Timestamp fromTimePoint(std::chrono::system_clock::time_point time, int offsetMinutes = 0);
 

@@ -30,9 +30,8 @@ TEST(Timestamp, ParsesRfc3339AndPrintsOnlyTheNeededFraction) {
       {"1969-12-31T23:59:59.25Z", "1969-12-31T23:59:59.25Z", -1},
   };
   for (const Case& c : cases) {
-    std::string error;
-    auto parsed = Timestamp::parse(c.text, error);
-    ASSERT_TRUE(parsed) << c.text << ": " << error;
+    util::Result<Timestamp> parsed = Timestamp::parse(c.text);
+    ASSERT_TRUE(parsed) << c.text << ": " << parsed.error();
     EXPECT_EQ(parsed->text(), c.printed) << c.text;
     EXPECT_EQ(parsed->unixSeconds(), c.unixSeconds) << c.text;
   }
@@ -43,9 +42,10 @@ TEST(Timestamp, RefusesTextsThatAreNotRfc3339) {
                            "2019-13-05T00:00:00Z", "2019-02-29T00:00:00Z", "2019-03-05T24:00:00Z",
                            "2019-03-05T00:60:00Z", "2019-03-05T00:00:60Z", "2019-03-05T00:00:00.Z",
                            "2019-03-05T00:00:00+0200", "2019-03-05T00:00:00Z ", "5 Mar 19", "1551744000"}) {
-    std::string error;
-    EXPECT_FALSE(Timestamp::parse(text, error)) << text;
-    EXPECT_NE(error.find(std::string("parsing time \"") + text + "\""), std::string::npos) << error;
+    util::Result<Timestamp> parsed = Timestamp::parse(text);
+    EXPECT_FALSE(parsed) << text;
+    EXPECT_NE(parsed.error().find(std::string("parsing time \"") + text + "\""), std::string::npos)
+        << parsed.error();
   }
 }
 

@@ -17,34 +17,26 @@
 #include "kovane/remote/response.hpp"
 #include "kovane/terminal/output_mode.hpp"
 #include "kovane/util/quoted_text.hpp"
+#include "kovane/util/result.hpp"
 
 namespace kovane::remote {
 namespace {
 
-// The whole file, or the reason it cannot be had in `error`.
-bool readWholeFile(const std::filesystem::path& path, std::string& contents, std::string& error) {
+// The whole file, or the reason it cannot be had.
+util::Result<std::string> readWholeFile(const std::filesystem::path& path) {
   platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) {
-    error = std::strerror(errno);
-    return false;
-  }
+  if (!fd) return util::Failure{std::strerror(errno)};
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    error = std::strerror(EISDIR);
-    return false;
-  }
+  if (::fstat(fd.get(), &info) != 0) return util::Failure{std::strerror(errno)};
+  if (S_ISDIR(info.st_mode)) return util::Failure{std::strerror(EISDIR)};
+  std::string contents;
   char buffer[1 << 16];
   while (true) {
     ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got == 0) return true;
+    if (got == 0) return contents;
     if (got < 0) {
       if (errno == EINTR) continue;
-      error = std::strerror(errno);
-      return false;
+      return util::Failure{std::strerror(errno)};
     }
     contents.append(buffer, static_cast<std::size_t>(got));
   }
@@ -55,12 +47,12 @@ bool readWholeFile(const std::filesystem::path& path, std::string& contents, std
 http::HttpRequest createInstallRequest(context::Context& context, std::string_view authToken,
                                        const std::string& file, const std::string& url) {
   if (!file.empty()) {
-    std::string contents;
-    std::string error;
-    if (!readWholeFile(files::resolveFromCurrentFolder(context.paths, file), contents, error))
-      throw platform::ProcessExit(1, fmt::format("Unable to read application file '{}': {}\n", file, error));
+    util::Result<std::string> contents = readWholeFile(files::resolveFromCurrentFolder(context.paths, file));
+    if (!contents)
+      throw platform::ProcessExit(
+          1, fmt::format("Unable to read application file '{}': {}\n", file, contents.error()));
     MultipartForm form;
-    form.addFile("file", std::filesystem::path(file).filename().string(), contents);
+    form.addFile("file", std::filesystem::path(file).filename().string(), *contents);
     form.close();
     http::HttpRequest request = CreateRequest(context, authToken, "POST", "app/install", form.body());
     request.setHeader("Content-Type", form.contentType());
