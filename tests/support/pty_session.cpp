@@ -58,7 +58,7 @@ PtySession::Environment PtySession::defaultEnvironment(const std::filesystem::pa
 
 PtySession::PtySession(const std::string& program, const std::vector<std::string>& args,
                        const Environment& environment, const std::filesystem::path& workingDir, int columns,
-                       int rows) {
+                       int rows, const std::vector<int>& blockedAtStart) {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) fail("posix_openpt");
   char name[128];
@@ -79,13 +79,17 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
   wakeWrite_ = wakePipe[1];
 
   ExecArguments arguments(program, args, environment);
+  sigset_t startMask;
+  sigemptyset(&startMask);
+  for (int number : blockedAtStart) sigaddset(&startMask, number);
   std::string folder = workingDir.string();
 
   pid_ = ::fork();
   if (pid_ < 0) fail("fork");
   if (pid_ == 0) {
     // A session of its own with the terminal as its controlling terminal, so
-    // that the terminal's signals reach it; signals as a fresh login has them.
+    // that the terminal's signals reach it; signals as a fresh login has them,
+    // but for those the test has blocked.
     ::setsid();
     int terminal = ::open(name, O_RDWR);
     if (terminal < 0) ::_exit(125);
@@ -99,9 +103,7 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
     for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) {
       ::sigaction(number, &standard, nullptr);
     }
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::sigprocmask(SIG_SETMASK, &startMask, nullptr);
     if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
     ::execve(program.c_str(), arguments.argv(), arguments.envp());
     ::_exit(127);

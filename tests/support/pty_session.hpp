@@ -45,9 +45,11 @@ class PtySession {
   using Environment = std::map<std::string, std::string>;
   static constexpr std::chrono::milliseconds defaultTimeout{10000};
 
-  // Starts `program` with `args` on a terminal of `columns` x `rows`.
+  // Starts `program` with `args` on a terminal of `columns` x `rows`, with the
+  // signals of `blockedAtStart` blocked, as a parent that blocks them leaves it.
   PtySession(const std::string& program, const std::vector<std::string>& args, const Environment& environment,
-             const std::filesystem::path& workingDir = {}, int columns = 80, int rows = 24);
+             const std::filesystem::path& workingDir = {}, int columns = 80, int rows = 24,
+             const std::vector<int>& blockedAtStart = {});
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;

@@ -1,5 +1,6 @@
 #include "kovane/terminal/terminal_mode.hpp"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -54,6 +55,19 @@ void installHandlers() {
   }
 }
 
+// The signals unblocked in the calling thread. A parent may have left them
+// blocked (a thread that blocks them starts the tool): the tool would then sit
+// at its question for ever, deaf to every request to end.
+sigset_t unblockRestoringSignals() {
+  sigset_t restoring;
+  sigemptyset(&restoring);
+  for (int signal : restoringSignals) sigaddset(&restoring, signal);
+  sigset_t previous;
+  sigemptyset(&previous);
+  ::pthread_sigmask(SIG_UNBLOCK, &restoring, &previous);
+  return previous;
+}
+
 void removeHandlers() {
   for (std::size_t index = 0; index < restoringSignals.size(); ++index) {
     if (saved.installed[index]) ::sigaction(restoringSignals[index], &saved.previous[index], nullptr);
@@ -71,18 +85,23 @@ TerminalMode::TerminalMode(int fd, const termios& savedModes, const termios& cha
     saved.cursorHidden = cursorHidden;
     modeHeld = 1;
     installHandlers();
+    // After the handlers: a request that was held back ends the tool now, with the mode still unchanged.
+    previousMask_ = unblockRestoringSignals();
   }
   ::tcsetattr(fd_, TCSANOW, &changed);
 }
 
 TerminalMode::~TerminalMode() {
-  if (outermost_) {
-    removeHandlers();
-    modeHeld = 0;
-  }
+  // The mode goes back before the handlers do, so that a signal meanwhile finds
+  // it restored or restores it itself.
   ::tcsetattr(fd_, TCSANOW, &saved_);
   if (cursorHidden_) {
     [[maybe_unused]] ssize_t written = ::write(STDOUT_FILENO, showCursor, sizeof showCursor - 1);
+  }
+  if (outermost_) {
+    modeHeld = 0;
+    removeHandlers();
+    ::pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
   }
 }
 

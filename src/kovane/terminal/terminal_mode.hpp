@@ -1,5 +1,6 @@
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 namespace kovane::terminal {
@@ -10,7 +11,9 @@ namespace kovane::terminal {
 // meanwhile. For such a signal the handler restores the saved mode (and shows
 // the cursor again if it was hidden), puts back the handler that was in force
 // before and raises the signal again, so the process ends as it would have.
-// A signal that was ignored before stays ignored.
+// A signal that was ignored before stays ignored (nohup's SIGHUP); one that was
+// blocked is unblocked in the calling thread while the mode is held, so that a
+// question never outlasts a request to end.
 class TerminalMode {
  public:
   // Saves the current mode of `fd` and then applies `changed`. `cursorHidden`:
@@ -25,6 +28,7 @@ class TerminalMode {
   termios saved_;
   bool cursorHidden_;
   bool outermost_;
+  sigset_t previousMask_{};
 };
 
 }  // namespace kovane::terminal
