@@ -26,6 +26,9 @@ TEST_F(SandboxNoInput, EveryQuestionThatNeedsAnAnswerEndsTheCommandBeforeAnythin
       {{"sandbox", "create", "demo"},
        "Cannot ask \"Kovane Zolt distribution\" with KOVANE_CLI_NO_INPUT set: give --version instead\n"},
       // A name given but refused is named by the complaint: the question alone would ask for what was given.
+      {{"sandbox", "upgrade", "nosuch"},
+       "Cannot ask \"Sandbox 'nosuch' does not exist\" with KOVANE_CLI_NO_INPUT set: give the first argument "
+       "instead\n"},
       {{"sandbox", "create", "ab", "--version", "7.0.0"},
        "Cannot ask \"Sandbox name must be at least 3 characters long\" with KOVANE_CLI_NO_INPUT set: give "
        "the "
@@ -54,6 +57,9 @@ TEST_F(SandboxNoInput, EveryQuestionThatNeedsAnAnswerEndsTheCommandBeforeAnythin
        "Cannot ask \"Select sandbox\" with KOVANE_CLI_NO_INPUT set: give the first argument instead\n"},
       {{"sandbox", "upgrade", "one"},
        "Cannot ask \"Kovane Zolt distribution\" with KOVANE_CLI_NO_INPUT set: give --version instead\n"},
+      {{"sandbox", "delete", "nosuch"},
+       "Cannot ask \"Sandbox 'nosuch' does not exist\" with KOVANE_CLI_NO_INPUT set: give the first argument "
+       "instead\n"},
       {{"sandbox", "create", "one", "--version", "7.0.0"},
        "Cannot ask \"Sandbox with name 'one' already exists\" with KOVANE_CLI_NO_INPUT set: give the first "
        "argument instead\n"},

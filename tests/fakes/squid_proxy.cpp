@@ -59,8 +59,11 @@ SquidProxy::SquidProxy(const std::vector<std::string>& hosts) {
     port_ = freeLoopbackPort();
     writeText(folder / "squid.conf", configuration(folder, port_));
     squid_ = std::make_unique<BackgroundProcess>(
-        squidProgram, std::vector<std::string>{"-N", "-f", (folder / "squid.conf").string()}, environment,
-        folder / "squid.log");
+        // A service name of its own keeps two proxies of parallel tests apart.
+        squidProgram,
+        std::vector<std::string>{"-N", "-n", "kovane" + std::to_string(port_), "-f",
+                                 (folder / "squid.conf").string()},
+        environment, folder / "squid.log");
     if (squid_->waitUntilListening(port_, std::chrono::seconds(30))) return;
     squid_.reset();
   }

@@ -22,6 +22,7 @@
 #include "kovane/store/distro_name.hpp"
 #include "kovane/store/distro_versions.hpp"
 #include "kovane/terminal/console.hpp"
+#include "kovane/terminal/no_input.hpp"
 #include "kovane/util/index_of.hpp"
 #include "kovane/util/text.hpp"
 #include "kovane/util/utf8.hpp"
@@ -55,10 +56,15 @@ EnsuredSandbox EnsureSandboxExists(context::Context& context, std::string_view f
                                    std::string_view noneMessage, std::string_view selectMessage,
                                    bool announce) {
   std::vector<Sandbox> sandboxes = listSandboxes(context);
+  for (const Sandbox& sandbox : sandboxes) {
+    if (!firstArgument.empty() && sandbox.Name == firstArgument) return {sandbox, false};
+  }
+  // Without input the question cannot be put; a name was given, so what is wrong is the name.
+  if (!firstArgument.empty()) {
+    terminal::refuseQuestionWithoutInput(
+        context.environment, fmt::format("Sandbox '{}' does not exist", firstArgument), "the first argument");
+  }
   if (!sandboxes.empty()) {
-    for (const Sandbox& sandbox : sandboxes) {
-      if (!firstArgument.empty() && sandbox.Name == firstArgument) return {sandbox, false};
-    }
     std::vector<std::string> options{std::string(createNewSandboxOption)};
     for (const Sandbox& sandbox : sandboxes)
       options.push_back(fmt::format("{} ( {} )", sandbox.Name, sandbox.Distro));
