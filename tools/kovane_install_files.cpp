@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
   kovane::context::Context& real = system.context();
   int status = kovane::cli::runGuarded(real, [&] {
     ScratchPaths paths(fs::path(argv[2]) / "scratch-home");
-    kovane::context::Context context{real.terminal, real.environment, paths,          real.clock,
-                                     real.http,     real.git,         real.processes, real.prompter};
+    kovane::context::Context context{real.terminal, real.environment, paths,         real.clock,  real.http,
+                                     real.git,      real.processes,   real.prompter, real.keyring};
     writeAll(kovane::cli::buildApplication(context), argv[1], argv[2]);
     return 0;
   });

@@ -206,6 +206,26 @@ std::chrono::milliseconds FakeClock::slept() const {
   return slept_;
 }
 
+keyring::KeyringReply FakeKeyring::store(std::string_view account, std::string_view label,
+                                         std::string_view secret) {
+  if (unavailable) return {.error = *unavailable};
+  items[std::string(account)] = {std::string(label), std::string(secret)};
+  return {};
+}
+
+keyring::KeyringReply FakeKeyring::lookup(std::string_view account) {
+  if (unavailable) return {.error = *unavailable};
+  auto item = items.find(account);
+  if (item == items.end()) return {};
+  return {.secret = item->second.second};
+}
+
+keyring::KeyringReply FakeKeyring::remove(std::string_view account) {
+  if (unavailable) return {.error = *unavailable};
+  if (auto item = items.find(account); item != items.end()) items.erase(item);
+  return {};
+}
+
 TestContext::TestContext()
     : http(std::make_unique<http::HttpClient>()),
       git(std::make_unique<git::GitClient>()),
@@ -218,7 +238,7 @@ context::Context& TestContext::context() {
     noInputPrompter_ = std::make_unique<prompt::NoInputPrompter>(*prompter, terminal, environment);
     context_ = std::make_unique<context::Context>(
         context::Context{terminal, environment, paths, clock, *http, *git,
-                         processes ? *processes : fakeProcesses, *noInputPrompter_});
+                         processes ? *processes : fakeProcesses, *noInputPrompter_, keyring});
   }
   return *context_;
 }

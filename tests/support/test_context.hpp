@@ -167,6 +167,20 @@ class FakeGitClient : public git::GitClient {
   std::shared_ptr<Record> record = std::make_shared<Record>();
 };
 
+// A keyring in memory; with `unavailable` set it answers nothing, as a
+// machine without a session bus.
+class FakeKeyring : public keyring::Keyring {
+ public:
+  keyring::KeyringReply store(std::string_view account, std::string_view label,
+                              std::string_view secret) override;
+  keyring::KeyringReply lookup(std::string_view account) override;
+  keyring::KeyringReply remove(std::string_view account) override;
+
+  std::optional<std::string> unavailable{};
+  // Account to label and secret.
+  std::map<std::string, std::pair<std::string, std::string>, std::less<>> items{};
+};
+
 // A Context made of doubles. Members are public so that a test can script them;
 // http, git, processes and prompter can be replaced (or set) before context() is first called;
 // the prompter is the real one, drawing on the fake terminal, and the context's asks through it
@@ -187,6 +201,7 @@ class TestContext {
   FakeProcessRunner fakeProcesses;
   std::unique_ptr<platform::ProcessRunner> processes;
   std::unique_ptr<prompt::Prompter> prompter;
+  FakeKeyring keyring;
 
  private:
   std::unique_ptr<prompt::Prompter> noInputPrompter_;

@@ -6,6 +6,7 @@
 #include "kovane/commands/dump/dump.hpp"
 #include "kovane/commands/export/export.hpp"
 #include "kovane/commands/project/project.hpp"
+#include "kovane/commands/remote/remote.hpp"
 #include "kovane/commands/repo/repo.hpp"
 #include "kovane/commands/sandbox/sandbox.hpp"
 #include "kovane/commands/snapshot/snapshot.hpp"
@@ -29,6 +30,7 @@ command::Command buildApplication(context::Context& context) {
               commands::sandbox::group(context),
               commands::project::group(),
               commands::task::group(),
+              commands::remote::group(),
           },
       .settings =
           {

@@ -6,6 +6,7 @@
 #include "kovane/cli/help_layout.hpp"
 #include "kovane/cli/usage_error.hpp"
 #include "kovane/context/context.hpp"
+#include "kovane/platform/overlay_environment.hpp"
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/terminal/output_mode.hpp"
 
@@ -111,8 +112,23 @@ class Level {
     }
     if (&command == &help_) return showHelpTopic(parse.args);
     command::ParsedCommand parsed(command.flags, std::move(parse.values), std::move(parse.args));
-    if (command.action) command.action(context_, parsed);
+    if (command.action) runAction(command, parsed);
     return 0;
+  }
+
+  // The leaf's action, seeing the variables that its given flags stand for.
+  void runAction(const command::Command& command, const command::ParsedCommand& parsed) {
+    std::map<std::string, std::string, std::less<>> overrides;
+    for (const command::Flag& flag : command.flags) {
+      if (!flag.environmentVariable.empty() && parsed.isSet(flag.nameList().front()))
+        overrides[flag.environmentVariable] = parsed.text(flag.nameList().front());
+    }
+    if (overrides.empty()) return command.action(context_, parsed);
+    platform::OverlayEnvironment environment(context_.environment, std::move(overrides));
+    context::Context overlaid{context_.terminal,  environment,       context_.paths,
+                              context_.clock,     context_.http,     context_.git,
+                              context_.processes, context_.prompter, context_.keyring};
+    command.action(overlaid, parsed);
   }
 
   int showHelpTopic(const std::vector<std::string>& args) {

@@ -28,6 +28,9 @@ struct Flag {
   ValueHint valueHint = ValueHint::None;
   // For a hidden flag: what the manual page's section on extensions says beyond `usage`.
   std::string description{};
+  // A flag that stands for an environment variable: when given, the command
+  // runs as though the variable held the flag's value.
+  std::string environmentVariable{};
 
   std::vector<std::string> nameList() const;
 };

@@ -3,6 +3,7 @@
 #include "kovane/files/paths.hpp"
 #include "kovane/git/git_client.hpp"
 #include "kovane/http/http_client.hpp"
+#include "kovane/keyring/keyring.hpp"
 #include "kovane/platform/clock.hpp"
 #include "kovane/platform/environment.hpp"
 #include "kovane/platform/process_runner.hpp"
@@ -22,6 +23,7 @@ struct Context {
   git::GitClient& git;
   platform::ProcessRunner& processes;
   prompt::Prompter& prompter;
+  keyring::Keyring& keyring;
 
   void out(std::string_view text) const { terminal.write(terminal::Stream::Out, text); }
   void err(std::string_view text) const { terminal.write(terminal::Stream::Err, text); }

@@ -3,6 +3,7 @@
 #include "kovane/files/home_paths.hpp"
 #include "kovane/git/libgit2_client.hpp"
 #include "kovane/http/curl_http_client.hpp"
+#include "kovane/keyring/secret_service_keyring.hpp"
 #include "kovane/platform/process_environment.hpp"
 #include "kovane/platform/system_clock.hpp"
 #include "kovane/platform/system_process_runner.hpp"
@@ -21,14 +22,15 @@ SystemContext::SystemContext()
       clock_(std::make_unique<platform::SystemClock>()),
       http_(std::make_unique<http::CurlHttpClient>(*environment_)),
       git_(std::make_unique<git::LibGit2Client>(*environment_)),
-      processes_(std::make_unique<platform::SystemProcessRunner>()) {
+      processes_(std::make_unique<platform::SystemProcessRunner>()),
+      keyring_(std::make_unique<keyring::SecretServiceKeyring>(*environment_)) {
   if (terminal::jsonOutput(*environment_))
     questionTerminal_ = std::make_unique<terminal::ErrorStreamTerminal>(*terminal_);
   terminalPrompter_ =
       std::make_unique<prompt::TerminalPrompter>(questionTerminal_ ? *questionTerminal_ : *terminal_);
   prompter_ = std::make_unique<prompt::NoInputPrompter>(*terminalPrompter_, *terminal_, *environment_);
-  context_ = std::make_unique<Context>(
-      Context{*terminal_, *environment_, *paths_, *clock_, *http_, *git_, *processes_, *prompter_});
+  context_ = std::make_unique<Context>(Context{*terminal_, *environment_, *paths_, *clock_, *http_, *git_,
+                                               *processes_, *prompter_, *keyring_});
 }
 
 SystemContext::~SystemContext() = default;

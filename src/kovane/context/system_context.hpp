@@ -30,6 +30,7 @@ class SystemContext {
   std::unique_ptr<prompt::Prompter> terminalPrompter_;
   // The prompter commands get: the terminal's, behind the no-input mode.
   std::unique_ptr<prompt::Prompter> prompter_;
+  std::unique_ptr<keyring::Keyring> keyring_;
   std::unique_ptr<Context> context_;
 };
 

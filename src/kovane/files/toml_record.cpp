@@ -20,9 +20,8 @@
 #include <utility>
 
 namespace kovane::files {
-namespace {
 
-void appendQuoted(std::string& out, std::string_view text) {
+void appendTomlString(std::string& out, std::string_view text) {
   out.push_back('"');
   for (char c : text) {
     switch (c) {
@@ -53,6 +52,8 @@ void appendQuoted(std::string& out, std::string_view text) {
   }
   out.push_back('"');
 }
+
+namespace {
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -210,7 +211,7 @@ std::string encodeTomlRecord(std::span<const TomlValue> values) {
   for (const auto& field : values) {
     out.append(field.key).append(" = ");
     if (const auto* text = std::get_if<std::string_view>(&field.value)) {
-      appendQuoted(out, *text);
+      appendTomlString(out, *text);
     } else {
       out.append(std::to_string(std::get<std::int64_t>(field.value)));
     }

@@ -54,6 +54,9 @@ std::vector<TomlSlot> tomlSlots(Record& record) {
   return slots;
 }
 
+// Appends `text` as a TOML basic string: quoted, with every control character escaped.
+void appendTomlString(std::string& out, std::string_view text);
+
 // One line `key = value` per field, in field order.
 std::string encodeTomlRecord(std::span<const TomlValue> values);
 

@@ -1,31 +1,69 @@
 #include "kovane/remote/remote.hpp"
 
+#include <fmt/format.h>
 #include "kovane/context/context.hpp"
+
+#include "kovane/platform/process_exit.hpp"
+#include "kovane/terminal/console.hpp"
 
 namespace kovane::remote {
 namespace {
 
-bool startsWithHttp(std::string_view text) {
-  if (text.size() < 4) return false;
-  for (std::size_t index = 0; index < 4; ++index) {
-    char c = text[index];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != "http"[index]) return false;
-  }
-  return true;
+std::optional<MarshalledUrl> urlVariable(const context::Context& context) {
+  std::string error;
+  return ParseMarshalledUrl(withDefaultScheme(context.environment.value("KOVANE_CLI_REMOTE_URL")), error);
+}
+
+// The remote's name as the environment or `remote use` gives it, and whether
+// KOVANE_CLI_REMOTE_URL comes first.
+std::string chosenName(const context::Context& context, const Remotes& remotes, bool& urlFirst) {
+  std::string named = context.environment.value("KOVANE_CLI_REMOTE");
+  urlFirst = named.empty() && urlVariable(context).has_value();
+  if (!named.empty() || urlFirst) return named;
+  return remotes.current;
 }
 
 }  // namespace
 
+void failOnUnknownRemote(const Remotes& remotes, const std::string& name) {
+  std::string known = remotes.remotes.empty() ? "none was added (kovane remote add NAME URL)"
+                                              : "the known ones are " + remotes.names();
+  throw platform::ProcessExit(1, fmt::format("Unknown remote '{}': {}\n", name, known));
+}
+
+std::string remoteInUse(const context::Context& context, const Remotes& remotes) {
+  bool urlFirst = false;
+  std::string name = chosenName(context, remotes, urlFirst);
+  return remotes.find(name) != nullptr ? name : std::string{};
+}
+
 RemoteData GetActiveRemote(context::Context& context) {
-  std::string text = context.environment.value("KOVANE_CLI_REMOTE_URL");
-  // A scheme is matched without regard to letter case, so "HTTP://host" has one.
-  if (!text.empty() && !startsWithHttp(text)) text = "http://" + text;
+  RemoteData active{{},
+                    context.environment.value("KOVANE_CLI_REMOTE_USER"),
+                    context.environment.value("KOVANE_CLI_REMOTE_PASS"),
+                    {}};
+  bool urlFirst = false;
+  // The remotes file is read only when a name may come from it, so that
+  // nothing changes where no remote was ever added.
+  bool named = !context.environment.value("KOVANE_CLI_REMOTE").empty();
+  Remotes remotes;
+  if (named || !urlVariable(context)) remotes = readRemotes(context);
+  std::string name = chosenName(context, remotes, urlFirst);
+  if (!name.empty()) {
+    const NamedRemote* remote = remotes.find(name);
+    if (remote == nullptr) failOnUnknownRemote(remotes, name);
+    std::string error;
+    auto url = ParseMarshalledUrl(remote->url, error);
+    if (!url) terminal::Fatal(error, fmt::format("Remote '{}' has no valid URL:", name));
+    active.Url = *url;
+    active.Name = name;
+    return active;
+  }
   std::string error;
-  auto url = ParseMarshalledUrl(text, error);
+  auto url = urlVariable(context);
   if (!url) url = ParseMarshalledUrl(defaultRemoteUrl, error);
-  return RemoteData{*url, context.environment.value("KOVANE_CLI_REMOTE_USER"),
-                    context.environment.value("KOVANE_CLI_REMOTE_PASS")};
+  active.Url = *url;
+  return active;
 }
 
 }  // namespace kovane::remote

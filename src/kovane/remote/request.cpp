@@ -4,9 +4,12 @@
 
 #include "kovane/context/context.hpp"
 #include "kovane/remote/auth.hpp"
+#include "kovane/remote/auth_file.hpp"
+#include "kovane/remote/login_renewal.hpp"
 #include "kovane/remote/marshalled_url.hpp"
 #include "kovane/remote/remote.hpp"
 #include "kovane/remote/settings.hpp"
+#include "kovane/remote/stored_login.hpp"
 #include "kovane/terminal/console.hpp"
 #include "kovane/terminal/output_mode.hpp"
 #include "kovane/terminal/spinner.hpp"
@@ -46,12 +49,20 @@ http::HttpRequest CreateRequest(context::Context& context, std::string_view auth
 }
 
 Credentials requestCredentials(context::Context& context, std::string_view authToken) {
-  std::string token(authToken);
-  if (token.empty()) {
-    remote::RemoteData active = remote::GetActiveRemote(context);
-    if (!active.User.empty() || !active.Pass.empty()) token = active.User + ":" + active.Pass;
+  if (!authToken.empty()) return EnsureAuth(context, std::string(authToken));
+  RemoteData active = GetActiveRemote(context);
+  if (!active.User.empty() || !active.Pass.empty())
+    return EnsureAuth(context, active.User + ":" + active.Pass);
+  std::string authFile = context.environment.value("KOVANE_CLI_REMOTE_AUTH_FILE");
+  if (!authFile.empty()) return readAuthFile(context, authFile);
+  if (!active.Name.empty()) {
+    Remotes remotes = readRemotes(context);
+    const NamedRemote* remote = remotes.find(active.Name);
+    if (remote != nullptr && !remote->login.empty()) {
+      if (auto stored = lookupLogin(context, *remote)) return withRenewal(std::move(*stored));
+    }
   }
-  return remote::EnsureAuth(context, std::move(token));
+  return EnsureAuth(context, "");
 }
 
 http::HttpRequest doCreateRequest(context::Context& context, std::string_view method, std::string_view url,
@@ -92,8 +103,8 @@ http::HttpRequest doCreateRequest(context::Context& context, std::string_view me
   return request;
 }
 
-http::HttpResult SendRequestCustom(context::Context& context, const http::HttpRequest& request,
-                                   std::string_view message, std::chrono::milliseconds timeLimit) {
+http::HttpResult sendRequestOnce(context::Context& context, const http::HttpRequest& request,
+                                 std::string_view message, std::chrono::milliseconds timeLimit) {
   std::optional<terminal::Spinner> spinner;
   if (!message.empty() && !terminal::jsonOutput(context.environment)) {
     spinner.emplace(context.terminal);
@@ -103,6 +114,28 @@ http::HttpResult SendRequestCustom(context::Context& context, const http::HttpRe
   }
   http::HttpResult result = context.http.send(request, timeLimit);
   if (spinner) spinner->stop();
+  return result;
+}
+
+http::HttpResult SendRequestCustom(context::Context& context, const http::HttpRequest& request,
+                                   std::string_view message, std::chrono::milliseconds timeLimit) {
+  if (request.basicAuth) {
+    Credentials sent{request.basicAuth->user, request.basicAuth->password};
+    Credentials renewed = withRenewal(sent);
+    if (renewed.user != sent.user || renewed.password != sent.password) {
+      http::HttpRequest renewedRequest = request;
+      renewedRequest.setBasicAuth(std::move(renewed.user), std::move(renewed.password));
+      return sendRequestOnce(context, renewedRequest, message, timeLimit);
+    }
+  }
+  http::HttpResult result = sendRequestOnce(context, request, message, timeLimit);
+  if (result.ok() && result.response->status == 401) {
+    if (auto typed = renewRefusedLogin(context, request)) {
+      http::HttpRequest renewedRequest = request;
+      renewedRequest.setBasicAuth(std::move(typed->user), std::move(typed->password));
+      return sendRequestOnce(context, renewedRequest, message, timeLimit);
+    }
+  }
   return result;
 }
 

@@ -23,8 +23,10 @@ http::HttpRequest CreateRequest(context::Context& context, std::string_view auth
                                 std::string_view method, std::string_view url,
                                 std::optional<std::string> body = std::nullopt);
 
-// The credentials CreateRequest uses: `authToken`, else the active remote's
-// user and password, else a prompt.
+// The credentials CreateRequest uses, first match: `authToken` (the --auth
+// flag); KOVANE_CLI_REMOTE_USER and KOVANE_CLI_REMOTE_PASS; the auth file of
+// KOVANE_CLI_REMOTE_AUTH_FILE (which --auth-file sets); the stored login of the
+// added remote in use; a prompt. A malformed token from the first two leads to the prompt.
 Credentials requestCredentials(context::Context& context, std::string_view authToken);
 
 // Builds the request with the given credentials; never prompts. A URL with a
@@ -41,6 +43,12 @@ http::HttpRequest doCreateRequest(context::Context& context, std::string_view me
 // is in flight and leaves "\r", the message and "..." on its line, without a
 // line end (not for programs: terminal/output_mode.hpp). Returns the answer or
 // the transport error; never ends the process.
+http::HttpResult sendRequestOnce(context::Context& context, const http::HttpRequest& request,
+                                 std::string_view message, std::chrono::milliseconds timeLimit);
+
+// sendRequestOnce, for requests that may carry a stored login: once the
+// server refused it (401), the login is renewed (login_renewal.hpp) and the
+// request sent again with what the user typed. Never ends the process.
 http::HttpResult SendRequestCustom(context::Context& context, const http::HttpRequest& request,
                                    std::string_view message, std::chrono::milliseconds timeLimit);
 

@@ -81,6 +81,8 @@ command::Command installCommand() {
               {.names = "url, u", .usage = "The URL of the application", .kind = command::Flag::Kind::Text},
               {.names = "file, f", .usage = "Application file", .kind = command::Flag::Kind::Text},
               command::authFlag(),
+              command::remoteFlag(),
+              command::authFileFlag(),
           },
       .action =
           [](context::Context& context, const command::ParsedCommand& parsed) {

@@ -75,6 +75,8 @@ command::Command reprocessCommand() {
                .usage = "Flag to skip processing of content children.",
                .kind = command::Flag::Kind::Bool},
               command::authFlag(),
+              command::remoteFlag(),
+              command::authFileFlag(),
           },
       .action =
           [](context::Context& context, const command::ParsedCommand& parsed) {

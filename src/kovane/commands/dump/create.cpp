@@ -77,6 +77,8 @@ command::Command createCommand() {
                .kind = command::Flag::Kind::Text},
               command::noWaitFlag(),
               command::authFlag(),
+              command::remoteFlag(),
+              command::authFileFlag(),
           },
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },

@@ -80,6 +80,8 @@ command::Command loadCommand() {
                .kind = command::Flag::Kind::Bool},
               command::noWaitFlag(),
               command::authFlag(),
+              command::remoteFlag(),
+              command::authFileFlag(),
           },
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runLoad(context, parseLoadOptions(parsed)); },

@@ -56,6 +56,8 @@ command::Command upgradeCommand() {
               {.names = "d", .usage = "Dump name.", .kind = command::Flag::Kind::Text},
               command::noWaitFlag(),
               command::authFlag(),
+              command::remoteFlag(),
+              command::authFileFlag(),
           },
       .action =
           [](context::Context& context, const command::ParsedCommand& parsed) {

@@ -78,6 +78,8 @@ command::Command createCommand() {
                .kind = command::Flag::Kind::Bool},
               command::noWaitFlag(),
               command::authFlag(),
+              command::remoteFlag(),
+              command::authFileFlag(),
           },
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },

@@ -114,6 +114,8 @@ command::Command importCommand() {
                .kind = command::Flag::Kind::Bool},
               command::noWaitFlag(),
               command::authFlag(),
+              command::remoteFlag(),
+              command::authFileFlag(),
           },
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runImport(context, parseImportOptions(parsed)); },

@@ -29,6 +29,8 @@ command::Command installCommand() {
       .flags =
           {
               command::authFlag(),
+              command::remoteFlag(),
+              command::authFileFlag(),
           },
       .action =
           [](context::Context& context, const command::ParsedCommand& parsed) {

@@ -30,6 +30,8 @@ command::Command listCommand() {
       .flags =
           {
               command::authFlag(),
+              command::remoteFlag(),
+              command::authFileFlag(),
           },
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runList(context, parseListOptions(parsed)); },

@@ -77,6 +77,8 @@ command::Command readonlyCommand() {
                .usage = "Single repository to toggle read-only mode for",
                .kind = command::Flag::Kind::Text},
               command::authFlag(),
+              command::remoteFlag(),
+              command::authFileFlag(),
           },
       .action =
           [](context::Context& context, const command::ParsedCommand& parsed) {

@@ -93,6 +93,8 @@ command::Command reindexCommand() {
                .usage = "If true, the indices will be deleted before recreated.",
                .kind = command::Flag::Kind::Bool},
               command::authFlag(),
+              command::remoteFlag(),
+              command::authFileFlag(),
           },
       .action =
           [](context::Context& context, const command::ParsedCommand& parsed) {

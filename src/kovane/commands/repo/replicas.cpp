@@ -74,6 +74,8 @@ command::Command replicasCommand() {
       .flags =
           {
               command::authFlag(),
+              command::remoteFlag(),
+              command::authFileFlag(),
           },
       .action =
           [](context::Context& context, const command::ParsedCommand& parsed) {

@@ -46,6 +46,8 @@ command::Command createCommand() {
                .usage = "The name of the repository to snapshot",
                .kind = command::Flag::Kind::Text},
               command::authFlag(),
+              command::remoteFlag(),
+              command::authFileFlag(),
           },
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },

@@ -99,6 +99,8 @@ command::Command deleteCommand() {
                .usage = "The name of the snapshot to delete",
                .kind = command::Flag::Kind::Text},
               command::authFlag(),
+              command::remoteFlag(),
+              command::authFileFlag(),
           },
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runDelete(context, parseDeleteOptions(parsed)); },

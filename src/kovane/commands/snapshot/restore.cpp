@@ -64,6 +64,8 @@ command::Command restoreCommand() {
                .usage = "The name of the snapshot to restore",
                .kind = command::Flag::Kind::Text},
               command::authFlag(),
+              command::remoteFlag(),
+              command::authFileFlag(),
           },
       .action =
           [](context::Context& context, const command::ParsedCommand& parsed) {

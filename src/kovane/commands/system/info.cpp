@@ -28,6 +28,8 @@ command::Command infoCommand() {
       .flags =
           {
               command::authFlag(),
+              command::remoteFlag(),
+              command::authFileFlag(),
           },
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runInfo(context, parseInfoOptions(parsed)); },

@@ -32,6 +32,8 @@ command::Command statusCommand() {
       .flags =
           {
               command::authFlag(),
+              command::remoteFlag(),
+              command::authFileFlag(),
           },
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runStatus(context, parseStatusOptions(parsed)); },

@@ -36,6 +36,8 @@ command::Command waitCommand() {
       .flags =
           {
               command::authFlag(),
+              command::remoteFlag(),
+              command::authFileFlag(),
           },
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runWait(context, parseWaitOptions(parsed)); },
