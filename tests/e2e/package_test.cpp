@@ -165,6 +165,11 @@ TEST_F(DebianPackage, ManualPageShowsEveryCommandAndFlagWithoutRoffWarnings) {
           std::size_t takenBy = extensions.find("Taken by ", flagAt);
           std::string users = extensions.substr(takenBy, extensions.find(".\n", takenBy) - takenBy);
           std::replace(users.begin(), users.end(), ',', ' ');
+          // A long list is filled and justified over several lines: one blank between words.
+          std::replace(users.begin(), users.end(), '\n', ' ');
+          users.erase(
+              std::unique(users.begin(), users.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+              users.end());
           EXPECT_TRUE(showsEntry(users, fullName)) << fullName << " takes " << flag.names << ": " << users;
         }
       }
