@@ -83,6 +83,9 @@ TEST_F(DebianPackage, CarriesTheVersionAndTheLibrariesOpenedAtRunTime) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   }
   EXPECT_NE(depends.find("libc6 (>= "), std::string::npos) << "the linked libraries, from dpkg-shlibdeps";
+  // The keyring's library is opened when present; stored logins go to a private file without it.
+  EXPECT_EQ(depends.find("libsecret"), std::string::npos) << depends;
+  EXPECT_NE(field("Recommends").find("libsecret-1-0 (>= "), std::string::npos) << field("Recommends");
 }
 
 TEST_F(DebianPackage, InstallsTheToolWhereDebianLooksForIt) {

@@ -273,6 +273,39 @@ TEST_F(DispatchTest, BlanksTheSecretInTheProcessArgumentList) {
   EXPECT_EQ(completing.at(4), "         ");
 }
 
+// A flag that stands for a variable: the action sees the flag's value under the
+// variable's name while it runs, and the variable as it was otherwise.
+TEST(EnvironmentFlags, ShowTheirValueAsTheVariableToTheActionOnly) {
+  std::vector<std::optional<std::string>> seen, children;
+  command::Command leaf{.name = "leaf",
+                        .flags = {{.names = "remote", .hidden = true, .environmentVariable = "TOOL_REMOTE"}},
+                        .action = [&](context::Context& context, const command::ParsedCommand&) {
+                          seen.push_back(context.environment.get("TOOL_REMOTE"));
+                          std::optional<std::string> entry;
+                          for (const std::string& line : context.environment.entries()) {
+                            if (line.starts_with("TOOL_REMOTE=")) entry = entry.value_or("") + line;
+                          }
+                          children.push_back(entry);
+                        }};
+  command::Command application{.subcommands = {leaf}};
+  kovane::testing::TestContext test;
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"tool", "leaf"},
+                                                {"tool", "leaf", "--remote", "flag"},
+                                                {"tool", "leaf", "-remote="}}) {
+    for (std::optional<std::string> variable :
+         {std::optional<std::string>{}, std::optional<std::string>("env")}) {
+      test.environment.set("TOOL_REMOTE", variable);
+      ArgumentList list(words);
+      EXPECT_EQ(dispatch(test.context(), application, list.argc(), list.argv()), 0);
+      EXPECT_EQ(test.environment.get("TOOL_REMOTE"), variable);
+    }
+  }
+  using Value = std::optional<std::string>;
+  EXPECT_EQ(seen, (std::vector<Value>{std::nullopt, "env", "flag", "flag", "", ""}));
+  EXPECT_EQ(children, (std::vector<Value>{std::nullopt, "TOOL_REMOTE=env", "TOOL_REMOTE=flag",
+                                          "TOOL_REMOTE=flag", "TOOL_REMOTE=", "TOOL_REMOTE="}));
+}
+
 TEST(InvocationName, IsTheLastElementOfThePath) {
   EXPECT_EQ(invocationNameOf("/usr/bin/kovane"), "kovane");
   EXPECT_EQ(invocationNameOf("kovane"), "kovane");
