@@ -23,11 +23,11 @@ TEST(PrivateFile, IsWrittenForItsOwnerAloneWhateverTheUmaskAndWhatWasThere) {
     std::ofstream(path) << "old";
     ::chmod(path.c_str(), 0666);
     mode_t previous = ::umask(mask);
-    std::string error = WritePrivateFile(path, "new");
+    std::string error = writePrivateFile(path, "new");
     ::umask(previous);
     EXPECT_EQ(error, "");
     EXPECT_EQ(modeOf(path), 0600u) << std::oct << mask;
-    EXPECT_EQ(ReadPrivateFile(path, "The file").text, "new");
+    EXPECT_EQ(readPrivateFile(path, "The file").text, "new");
   }
   // No temporary file is left beside it.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
@@ -51,7 +51,7 @@ TEST(PrivateFile, IsReadOnlyWhenNeitherGroupNorOthersMayReadIt) {
                         {0644, false},
                         {0444, false}}) {
     ::chmod(path.c_str(), c.mode);
-    PrivateFileText read = ReadPrivateFile(path, "The auth file");
+    PrivateFileText read = readPrivateFile(path, "The auth file");
     EXPECT_EQ(read.text, c.read ? "user:password\n" : "") << std::oct << c.mode;
     EXPECT_EQ(read.error.empty(), c.read) << std::oct << c.mode;
     if (!c.read) {
@@ -65,17 +65,17 @@ TEST(PrivateFile, IsReadOnlyWhenNeitherGroupNorOthersMayReadIt) {
 
 TEST(PrivateFile, RefusesWhatIsNoFileOrTooLargeWithoutItsText) {
   testing::TempDir folder;
-  PrivateFileText missing = ReadPrivateFile(folder.path() / "missing", "The file");
+  PrivateFileText missing = readPrivateFile(folder.path() / "missing", "The file");
   EXPECT_TRUE(missing.missing);
   ::chmod(folder.path().c_str(), 0700);
-  PrivateFileText notAFile = ReadPrivateFile(folder.path(), "The file");
+  PrivateFileText notAFile = readPrivateFile(folder.path(), "The file");
   EXPECT_FALSE(notAFile.missing);
   EXPECT_EQ(notAFile.error, "The file " + folder.path().string() + " is not a regular file");
 
   std::filesystem::path large = folder.path() / "large";
   std::ofstream(large) << std::string(70 * 1024, 'x');
   ::chmod(large.c_str(), 0600);
-  PrivateFileText tooLarge = ReadPrivateFile(large, "The file");
+  PrivateFileText tooLarge = readPrivateFile(large, "The file");
   EXPECT_EQ(tooLarge.text, "");
   EXPECT_EQ(tooLarge.error, "The file " + large.string() + " is larger than 65536 bytes");
 }

@@ -25,8 +25,8 @@ TEST_F(RemotesFile, KeepsEveryRemoteAndTheChoiceThroughARoundTrip) {
   remotes.remotes = {{"b \"quoted\"", "http://b:1", "", ""},
                      {"a.dotted", "https://a/x", "admin", loginInKeyring},
                      {"c\\back\nline", "http://c", "us\"er", loginInFile}};
-  WriteRemotes(test.context(), remotes);
-  Remotes read = ReadRemotes(test.context());
+  writeRemotes(test.context(), remotes);
+  Remotes read = readRemotes(test.context());
   EXPECT_EQ(read.current, remotes.current);
   ASSERT_EQ(read.remotes.size(), 3u);
   // In byte order of name.
@@ -41,7 +41,7 @@ TEST_F(RemotesFile, KeepsEveryRemoteAndTheChoiceThroughARoundTrip) {
 }
 
 TEST_F(RemotesFile, AMissingFileHoldsNoneAndIsNotCreated) {
-  EXPECT_TRUE(ReadRemotes(test.context()).remotes.empty());
+  EXPECT_TRUE(readRemotes(test.context()).remotes.empty());
   EXPECT_FALSE(std::filesystem::exists(remotesPath(test.context())));
   EXPECT_EQ(GetActiveRemote(test.context()).Url.text(), defaultRemoteUrl);
   EXPECT_FALSE(std::filesystem::exists(remotesPath(test.context())));
@@ -49,7 +49,7 @@ TEST_F(RemotesFile, AMissingFileHoldsNoneAndIsNotCreated) {
 
 TEST_F(RemotesFile, ADamagedFileEndsTheCommandNamingIt) {
   write("[remotes.a\nurl = 1\n");
-  platform::ProcessExit exit = testing::exitOf([&] { ReadRemotes(test.context()); });
+  platform::ProcessExit exit = testing::exitOf([&] { readRemotes(test.context()); });
   EXPECT_EQ(exit.status(), 1);
   EXPECT_TRUE(exit.errorText().starts_with("Could not read " + remotesPath(test.context()).string() + ": "))
       << exit.errorText();

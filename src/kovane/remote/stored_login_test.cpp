@@ -18,9 +18,9 @@ class StoredLogin : public ::testing::Test {
     Remotes remotes;
     remotes.current = "staging";
     remotes.remotes = {{"staging", "http://127.0.0.1:9", "", ""}};
-    WriteRemotes(test.context(), remotes);
+    writeRemotes(test.context(), remotes);
   }
-  NamedRemote remote() { return *ReadRemotes(test.context()).find("staging"); }
+  NamedRemote remote() { return *readRemotes(test.context()).find("staging"); }
   bool credentialsFileHolds(const std::string& text) {
     return testing::readText(credentialsPath(test.context())).find(text) != std::string::npos;
   }
@@ -30,13 +30,13 @@ class StoredLogin : public ::testing::Test {
 
 TEST_F(StoredLogin, GoesToTheKeyringAndTakesAnEarlierPasswordOutOfTheFile) {
   test.keyring.unavailable = "no session bus";
-  StoreLogin(test.context(), remote(), {"admin", "in-file"});
+  storeLogin(test.context(), remote(), {"admin", "in-file"});
   EXPECT_TRUE(credentialsFileHolds("in-file"));
   EXPECT_EQ(remote().login, loginInFile);
 
   test.keyring.unavailable.reset();
   std::size_t warned = test.terminal.err().size();
-  StoreLogin(test.context(), remote(), {"admin", "in-keyring"});
+  storeLogin(test.context(), remote(), {"admin", "in-keyring"});
   EXPECT_EQ(test.terminal.err().size(), warned);
   ASSERT_EQ(test.keyring.items.count("staging"), 1u);
   EXPECT_EQ(test.keyring.items["staging"],
@@ -45,7 +45,7 @@ TEST_F(StoredLogin, GoesToTheKeyringAndTakesAnEarlierPasswordOutOfTheFile) {
   EXPECT_FALSE(credentialsFileHolds("in-file"));
   EXPECT_EQ(remote().login, loginInKeyring);
   EXPECT_EQ(remote().user, "admin");
-  auto found = LookupLogin(test.context(), remote());
+  auto found = lookupLogin(test.context(), remote());
   ASSERT_TRUE(found);
   EXPECT_EQ(found->password, "in-keyring");
   // The remotes file never holds a password.
@@ -54,28 +54,28 @@ TEST_F(StoredLogin, GoesToTheKeyringAndTakesAnEarlierPasswordOutOfTheFile) {
 
 TEST_F(StoredLogin, WithoutAKeyringGoesToThePrivateFileAfterOneWarning) {
   test.keyring.unavailable = "no session bus";
-  StoreLogin(test.context(), remote(), {"admin", "p\"a\\ss\nword"});
+  storeLogin(test.context(), remote(), {"admin", "p\"a\\ss\nword"});
   EXPECT_EQ(test.terminal.err(),
             "Warning: no desktop keyring answers (no session bus): the password is kept in the file " +
                 credentialsPath(test.context()).string() + ", readable only by you\n");
-  auto found = LookupLogin(test.context(), remote());
+  auto found = lookupLogin(test.context(), remote());
   ASSERT_TRUE(found);
   EXPECT_EQ(found->user, "admin");
   EXPECT_EQ(found->password, "p\"a\\ss\nword");
-  EXPECT_EQ(RequestCredentials(test.context(), "").password, "p\"a\\ss\nword");
+  EXPECT_EQ(requestCredentials(test.context(), "").password, "p\"a\\ss\nword");
 }
 
 TEST_F(StoredLogin, APasswordThatCannotBeFoundIsWarnedAboutAndGivesNone) {
-  StoreLogin(test.context(), remote(), {"admin", "secret"});
+  storeLogin(test.context(), remote(), {"admin", "secret"});
   test.keyring.items.clear();
-  EXPECT_EQ(LookupLogin(test.context(), remote()), std::nullopt);
+  EXPECT_EQ(lookupLogin(test.context(), remote()), std::nullopt);
   EXPECT_EQ(test.terminal.err(),
             "The desktop keyring holds no password for remote 'staging': renew it with kovane remote login "
             "staging\n");
 
   std::size_t warned = test.terminal.err().size();
   test.keyring.unavailable = "The name org.freedesktop.secrets was not provided by any .service files";
-  EXPECT_EQ(LookupLogin(test.context(), remote()), std::nullopt);
+  EXPECT_EQ(lookupLogin(test.context(), remote()), std::nullopt);
   EXPECT_EQ(test.terminal.err().substr(warned),
             "The stored login of remote 'staging' cannot be read from the desktop keyring: The name "
             "org.freedesktop.secrets was not provided by any .service files\n");
@@ -83,15 +83,15 @@ TEST_F(StoredLogin, APasswordThatCannotBeFoundIsWarnedAboutAndGivesNone) {
 
 TEST_F(StoredLogin, IsRemovedFromWhereverItIs) {
   test.keyring.unavailable = "no session bus";
-  StoreLogin(test.context(), remote(), {"admin", "secret"});
-  EXPECT_TRUE(RemoveLogin(test.context(), "staging"));
+  storeLogin(test.context(), remote(), {"admin", "secret"});
+  EXPECT_TRUE(removeLogin(test.context(), "staging"));
   EXPECT_FALSE(credentialsFileHolds("secret"));
   EXPECT_EQ(remote().login, "");
-  EXPECT_FALSE(RemoveLogin(test.context(), "staging"));
+  EXPECT_FALSE(removeLogin(test.context(), "staging"));
 
   test.keyring.unavailable.reset();
-  StoreLogin(test.context(), remote(), {"admin", "secret"});
-  EXPECT_TRUE(RemoveLogin(test.context(), "staging"));
+  storeLogin(test.context(), remote(), {"admin", "secret"});
+  EXPECT_TRUE(removeLogin(test.context(), "staging"));
   EXPECT_TRUE(test.keyring.items.empty());
   EXPECT_EQ(remote().user, "");
 }
