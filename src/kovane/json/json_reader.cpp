@@ -75,7 +75,7 @@ class Decoder {
   void number_beyond_range(std::string_view text) {
     Target target = next();
     if (target.skip) return;
-    if (target.capture) return assign(target, RawNumber(text));
+    if (target.capture) return assign(target, rawNumberValue(text));
     // A typed field takes what a double holds of a long integer; nothing beyond a double's range.
     double value = 0;
     auto result = std::from_chars(text.data(), text.data() + text.size(), value);

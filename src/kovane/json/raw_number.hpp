@@ -17,12 +17,12 @@ namespace kovane::json {
 inline constexpr std::uint64_t rawNumberSubtype = 0x4E55;
 
 // The number as its JSON text; `text` must be a well-formed JSON number.
-inline nlohmann::json RawNumber(std::string_view text) {
+inline nlohmann::json rawNumberValue(std::string_view text) {
   return nlohmann::json::binary(nlohmann::json::binary_t::container_type(text.begin(), text.end()),
                                 rawNumberSubtype);
 }
 
-// The text of a number kept by RawNumber; nullopt for any other value.
+// The text of a number kept by rawNumberValue; nullopt for any other value.
 inline std::optional<std::string> rawNumberText(const nlohmann::json& value) {
   if (!value.is_binary() || !value.get_binary().has_subtype() ||
       value.get_binary().subtype() != rawNumberSubtype) {

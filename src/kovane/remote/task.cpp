@@ -60,7 +60,7 @@ std::chrono::seconds TimeFromNow(context::Context& context, const json::Timestam
 
 TaskStatus fetchTaskStatus(context::Context& context, const std::string& taskId, const std::string& user,
                            const std::string& pass, const TaskTiming& timing) {
-  http::HttpRequest request = doCreateRequest(context, "GET", TaskStatusPath(taskId), user, pass);
+  http::HttpRequest request = doCreateRequest(context, "GET", taskStatusPath(taskId), user, pass);
   http::HttpResponse response = SendRequest(context, request, "", timing.statusLimit);
   TaskStatus status;
   ParseResponse(context, response, status);
@@ -120,7 +120,7 @@ std::string startTask(context::Context& context, const http::HttpRequest& reques
   TaskResponse started;
   ParseResponse(context, *result.response, started);
   if (started.TaskId.empty()) throw platform::ProcessExit(1, "The server gave no task id\n");
-  if (!IsUsableTaskId(started.TaskId)) failOnUnusableTaskId(started.TaskId);
+  if (!isUsableTaskId(started.TaskId)) failOnUnusableTaskId(started.TaskId);
   return started.TaskId;
 }
 
@@ -130,7 +130,7 @@ void startTaskWithoutWaiting(context::Context& context, const http::HttpRequest&
   withTaskTimeout(context, timing);
   TaskResponse started{startTask(context, request, timing)};
   // The script reuses the id it reads: it must be one line of plain text.
-  if (HasControlCharacters(started.TaskId)) failOnUnusableTaskId(started.TaskId);
+  if (hasControlCharacters(started.TaskId)) failOnUnusableTaskId(started.TaskId);
   if (terminal::jsonOutput(context.environment)) {
     terminal::printResult(context.terminal, context.environment, started);
   } else {

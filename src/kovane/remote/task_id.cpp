@@ -12,7 +12,7 @@ bool isUnreserved(char c) {
 
 }  // namespace
 
-std::string TaskStatusPath(std::string_view taskId) {
+std::string taskStatusPath(std::string_view taskId) {
   static constexpr char hex[] = "0123456789ABCDEF";
   std::string path = "/task/";
   for (char c : taskId) {
@@ -28,9 +28,9 @@ std::string TaskStatusPath(std::string_view taskId) {
   return path;
 }
 
-bool IsUsableTaskId(std::string_view taskId) { return !taskId.empty() && taskId != "." && taskId != ".."; }
+bool isUsableTaskId(std::string_view taskId) { return !taskId.empty() && taskId != "." && taskId != ".."; }
 
-bool HasControlCharacters(std::string_view taskId) {
+bool hasControlCharacters(std::string_view taskId) {
   return taskId.find('\t') != std::string_view::npos || util::escapeControlsInLine(taskId) != taskId;
 }
 

@@ -20,7 +20,7 @@ StatusOptions parseStatusOptions(const command::ParsedCommand& parsed) {
 
 void runStatus(context::Context& context, const StatusOptions& options) {
   http::HttpRequest request =
-      remote::CreateRequest(context, options.auth, "GET", remote::TaskStatusPath(options.id));
+      remote::CreateRequest(context, options.auth, "GET", remote::taskStatusPath(options.id));
   remote::TaskStatus status = remote::fetchRecord<remote::TaskStatus>(context, request, "");
   terminal::printResult(context.terminal, context.environment, status);
 }

@@ -11,7 +11,7 @@ std::string ensureTaskIdArg(const command::ParsedCommand& parsed) {
   std::string id = parsed.arg(0);
   // Not asked for: these commands are for scripts, which give it.
   if (util::isBlank(id)) throw platform::ProcessExit(1, "No task id given: give it as the first argument\n");
-  if (!remote::IsUsableTaskId(id))
+  if (!remote::isUsableTaskId(id))
     throw platform::ProcessExit(1, "Not a usable task id: " + util::quotedText(id) + "\n");
   return id;
 }
