@@ -1,8 +1,8 @@
 #include "kovane/remote/remote.hpp"
 
 #include <fmt/format.h>
-#include "kovane/context/context.hpp"
 
+#include "kovane/context/context.hpp"
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/terminal/console.hpp"
 
@@ -14,12 +14,11 @@ std::optional<MarshalledUrl> urlVariable(const context::Context& context) {
   return ParseMarshalledUrl(withDefaultScheme(context.environment.value("KOVANE_CLI_REMOTE_URL")), error);
 }
 
-// The remote's name as the environment or `remote use` gives it, and whether
-// KOVANE_CLI_REMOTE_URL comes first.
-std::string chosenName(const context::Context& context, const Remotes& remotes, bool& urlFirst) {
+// The remote's name as the environment or `remote use` gives it; empty when
+// KOVANE_CLI_REMOTE_URL comes first or nothing names one.
+std::string chosenName(const context::Context& context, const Remotes& remotes) {
   std::string named = context.environment.value("KOVANE_CLI_REMOTE");
-  urlFirst = named.empty() && urlVariable(context).has_value();
-  if (!named.empty() || urlFirst) return named;
+  if (!named.empty() || urlVariable(context)) return named;
   return remotes.current;
 }
 
@@ -32,8 +31,7 @@ void failOnUnknownRemote(const Remotes& remotes, const std::string& name) {
 }
 
 std::string remoteInUse(const context::Context& context, const Remotes& remotes) {
-  bool urlFirst = false;
-  std::string name = chosenName(context, remotes, urlFirst);
+  std::string name = chosenName(context, remotes);
   return remotes.find(name) != nullptr ? name : std::string{};
 }
 
@@ -42,13 +40,12 @@ RemoteData GetActiveRemote(context::Context& context) {
                     context.environment.value("KOVANE_CLI_REMOTE_USER"),
                     context.environment.value("KOVANE_CLI_REMOTE_PASS"),
                     {}};
-  bool urlFirst = false;
   // The remotes file is read only when a name may come from it, so that
   // nothing changes where no remote was ever added.
   bool named = !context.environment.value("KOVANE_CLI_REMOTE").empty();
   Remotes remotes;
   if (named || !urlVariable(context)) remotes = readRemotes(context);
-  std::string name = chosenName(context, remotes, urlFirst);
+  std::string name = chosenName(context, remotes);
   if (!name.empty()) {
     const NamedRemote* remote = remotes.find(name);
     if (remote == nullptr) failOnUnknownRemote(remotes, name);

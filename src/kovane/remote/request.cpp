@@ -37,6 +37,20 @@ std::string joinPath(std::string_view base, std::string_view endpoint) {
   return std::string(base) + "/" + std::string(endpoint);
 }
 
+// Whether a request to `url` goes to the remote itself: a stored login is its
+// secret, not to be handed to another server (such as the local information endpoint).
+bool isOnRemote(const MarshalledUrl& remote, std::string_view url) {
+  std::string error;
+  auto target = parseUrlReference(url, error);
+  if (!target || !target->isAbsolute()) return true;
+  auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+  };
+  return lower(target->scheme()) == lower(remote.scheme()) &&
+         lower(target->hostname()) == lower(remote.hostname()) && target->port() == remote.port();
+}
+
 }  // namespace
 
 http::HttpRequest CreateRequest(context::Context& context, std::string_view authToken,
@@ -44,18 +58,18 @@ http::HttpRequest CreateRequest(context::Context& context, std::string_view auth
                                 std::optional<std::string> body) {
   if (url == marketUrl(context.environment))
     return doCreateRequest(context, method, url, "", "", std::move(body));
-  remote::Credentials credentials = requestCredentials(context, authToken);
+  remote::Credentials credentials = requestCredentials(context, authToken, url);
   return doCreateRequest(context, method, url, credentials.user, credentials.password, std::move(body));
 }
 
-Credentials requestCredentials(context::Context& context, std::string_view authToken) {
+Credentials requestCredentials(context::Context& context, std::string_view authToken, std::string_view url) {
   if (!authToken.empty()) return EnsureAuth(context, std::string(authToken));
   RemoteData active = GetActiveRemote(context);
   if (!active.User.empty() || !active.Pass.empty())
     return EnsureAuth(context, active.User + ":" + active.Pass);
   std::string authFile = context.environment.value("KOVANE_CLI_REMOTE_AUTH_FILE");
   if (!authFile.empty()) return readAuthFile(context, authFile);
-  if (!active.Name.empty()) {
+  if (!active.Name.empty() && isOnRemote(active.Url, url)) {
     Remotes remotes = readRemotes(context);
     const NamedRemote* remote = remotes.find(active.Name);
     if (remote != nullptr && !remote->login.empty()) {

@@ -26,8 +26,11 @@ http::HttpRequest CreateRequest(context::Context& context, std::string_view auth
 // The credentials CreateRequest uses, first match: `authToken` (the --auth
 // flag); KOVANE_CLI_REMOTE_USER and KOVANE_CLI_REMOTE_PASS; the auth file of
 // KOVANE_CLI_REMOTE_AUTH_FILE (which --auth-file sets); the stored login of the
-// added remote in use; a prompt. A malformed token from the first two leads to the prompt.
-Credentials requestCredentials(context::Context& context, std::string_view authToken);
+// added remote in use, for a request to that remote (`url` relative, or with
+// its scheme, host and port) and never for one to another server; a prompt. A
+// malformed token from the first two leads to the prompt.
+Credentials requestCredentials(context::Context& context, std::string_view authToken,
+                               std::string_view url = {});
 
 // Builds the request with the given credentials; never prompts. A URL with a
 // scheme is used for its scheme, host, port and path; any other URL is a path

@@ -81,6 +81,28 @@ TEST_F(StoredLogin, APasswordThatCannotBeFoundIsWarnedAboutAndGivesNone) {
             "org.freedesktop.secrets was not provided by any .service files\n");
 }
 
+// The stored login is the remote's secret: sent to the remote, never to another server.
+TEST_F(StoredLogin, GoesOnlyToTheRemoteItBelongsTo) {
+  storeLogin(test.context(), remote(), {"admin", "stored"});
+  struct Case {
+    const char* url;
+    const char* password;
+  };
+  const Case cases[] = {
+      {"repo/list", "stored"},
+      {"/task/42", "stored"},
+      {"http://127.0.0.1:9/repo/list", "stored"},
+      {"HTTP://127.0.0.1:9/other", "stored"},
+      {"http://localhost:2609/server", "typed"},
+      {"http://127.0.0.1:10/repo/list", "typed"},
+      {"https://127.0.0.1:9/repo/list", "typed"},
+  };
+  for (const Case& c : cases) {
+    test.terminal.setInput("admin:typed\n");
+    EXPECT_EQ(requestCredentials(test.context(), "", c.url).password, c.password) << c.url;
+  }
+}
+
 TEST_F(StoredLogin, IsRemovedFromWhereverItIs) {
   test.keyring.unavailable = "no session bus";
   storeLogin(test.context(), remote(), {"admin", "secret"});
