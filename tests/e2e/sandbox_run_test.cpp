@@ -238,7 +238,9 @@ TEST_F(SandboxRun, AStaleRecordWhoseProcessIdWasHandedOnLeavesThatProcessAlone) 
 
   RunResult stop = runner.run({"sandbox", "stop"});
   EXPECT_EQ(stop.status, 0) << stop.err;
-  EXPECT_EQ(stop.err, "Sandbox 'demo' stopped\n");
+  EXPECT_EQ(stop.err,
+            "Sandbox 'demo' had stopped by itself: it is no longer recorded as running\n"
+            "No sandbox is currently running.\n");
   EXPECT_EQ(record(), "running = \"\"\nPID = 0\n");
   int status = 0;
   EXPECT_EQ(::waitpid(other, &status, WNOHANG), 0) << "the unrelated process still runs";
@@ -273,9 +275,14 @@ echo "status $status"
     std::string commands;
     std::string err = "Sandbox 'demo' stopped\n";
   };
+  // A kept identity that names init or every process names no start of a
+  // sandbox: the record is stale, and cleared without a signal.
+  const std::string stale =
+      "Sandbox 'demo' had stopped by itself: it is no longer recorded as running\n"
+      "No sandbox is currently running.\n";
   for (const Case& c : {
-           Case{"init", "record 1 1 1; \"$KOVANE\" sandbox stop"},
-           Case{"every process", "record -1 1 1; \"$KOVANE\" sandbox stop"},
+           Case{"init", "record 1 1 1; \"$KOVANE\" sandbox stop", stale},
+           Case{"every process", "record -1 1 1; \"$KOVANE\" sandbox stop", stale},
            Case{"the tool itself", "sh -c '. ./record.sh; record $$ $$ 0; exec \"$KOVANE\" sandbox stop'"},
            // Deleting the recorded sandbox stops it whatever the record's ID; the
            // answers: delete it, stop it, keep its distribution.

@@ -31,7 +31,11 @@ void BinaryRunner::setEnv(const std::string& name, std::optional<std::string> va
 
 RunResult BinaryRunner::run(const std::vector<std::string>& args, const std::string& input,
                             std::chrono::seconds timeout) const {
-  return runProgram(KOVANE_BINARY, args, env_, input, workingDir_, timeout);
+  if (wrapper_.empty()) return runProgram(KOVANE_BINARY, args, env_, input, workingDir_, timeout);
+  std::vector<std::string> words(wrapper_.begin() + 1, wrapper_.end());
+  words.push_back(KOVANE_BINARY);
+  words.insert(words.end(), args.begin(), args.end());
+  return runProgram(wrapper_.front(), words, env_, input, workingDir_, timeout);
 }
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,

@@ -28,6 +28,9 @@ class BinaryRunner {
   // Sets (or with nullopt, removes) a variable of the child's environment.
   void setEnv(const std::string& name, std::optional<std::string> value);
   void setWorkingDir(std::filesystem::path folder) { workingDir_ = std::move(folder); }
+  // Every later run starts the binary through these words (a program and its
+  // first arguments, such as LoopbackNamespace::command()).
+  void runInside(std::vector<std::string> words) { wrapper_ = std::move(words); }
 
   RunResult run(const std::vector<std::string>& args, const std::string& input = {},
                 std::chrono::seconds timeout = std::chrono::seconds(30)) const;
@@ -36,6 +39,7 @@ class BinaryRunner {
   TempDir home_;
   std::map<std::string, std::string> env_;
   std::filesystem::path workingDir_;
+  std::vector<std::string> wrapper_;
 };
 
 // Runs any program with the given environment; used by BinaryRunner and by tests

@@ -87,6 +87,16 @@ platform::StopOutcome FakeProcessRunner::KillAll(const platform::ProcessIdentity
   return stopOutcome;
 }
 
+bool FakeProcessRunner::stillRuns(const platform::ProcessIdentity& root) {
+  ++runChecks;
+  return !runs || runs(root);
+}
+
+std::optional<std::chrono::system_clock::time_point> FakeProcessRunner::startTime(
+    const platform::ProcessIdentity&) {
+  return startedAt;
+}
+
 git::CloneResult FakeGitClient::clone(const std::string& url, const std::filesystem::path& folder,
                                       const git::TransferOptions& options) {
   record->calls.push_back("clone " + url + " " + folder.string());

@@ -121,6 +121,9 @@ class FakeProcessRunner : public platform::ProcessRunner {
   platform::ProcessIdentity self() const override { return selfIdentity; }
   platform::StopOutcome KillAll(const platform::ProcessIdentity& root,
                                 std::chrono::milliseconds grace) override;
+  bool stillRuns(const platform::ProcessIdentity& root) override;
+  std::optional<std::chrono::system_clock::time_point> startTime(
+      const platform::ProcessIdentity& identity) override;
 
   // Script: a non-empty startError makes every start fail with it; otherwise
   // a child gets the next process ID (and leads a group when detached), and
@@ -133,11 +136,16 @@ class FakeProcessRunner : public platform::ProcessRunner {
   int exitStatus = 0;
   platform::ProcessIdentity selfIdentity{777, "boot/1000", false};
   platform::StopOutcome stopOutcome = platform::StopOutcome::Stopped;
+  // Whether the start of an identity still runs, asked each time (every identity runs without it).
+  std::function<bool(const platform::ProcessIdentity&)> runs;
+  // The start time of every identity.
+  std::optional<std::chrono::system_clock::time_point> startedAt;
 
   // What happened.
   std::vector<platform::StartOptions> starts;
   std::vector<Stop> stops;
   int waits = 0;
+  std::atomic<int> runChecks = 0;
 };
 
 // A git client that talks to no remote: a clone makes the folder and writes

@@ -122,18 +122,21 @@ class CurlTransfer : public HttpBody {
     errorBuffer_[0] = '\0';
     // What was asked for over TLS is never fetched in the clear, whatever a redirect says.
     secure_ = hasScheme(request.url, "https");
-    bool ok =
-        set(CURLOPT_ERRORBUFFER, errorBuffer_) && set(CURLOPT_URL, request.url.c_str()) &&
-        set(CURLOPT_NOSIGNAL, 1L) && set(CURLOPT_PROTOCOLS_STR, "http,https") &&
-        set(CURLOPT_REDIR_PROTOCOLS_STR, secure_ ? "https" : "http,https") &&
-        set(CURLOPT_FOLLOWLOCATION, 1L) && set(CURLOPT_MAXREDIRS, 10L) &&
-        set(CURLOPT_POSTREDIR, redirectedWritesStayWrites) && set(CURLOPT_BUFFERSIZE, receiveBufferSize) &&
-        set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimit.count())) &&
-        set(CURLOPT_USERAGENT, userAgent.c_str()) && set(CURLOPT_PATH_AS_IS, 1L) &&
-        set(CURLOPT_SSL_VERIFYPEER, 1L) && set(CURLOPT_SSL_VERIFYHOST, 2L) &&
-        set(CURLOPT_WRITEFUNCTION, &CurlTransfer::onWrite) && set(CURLOPT_WRITEDATA, this) &&
-        set(CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader) && set(CURLOPT_HEADERDATA, this) &&
-        setMethod(request) && setCertificates(environment) && setNoProxy(environment) && setHeaders(request);
+    bool ok = set(CURLOPT_ERRORBUFFER, errorBuffer_) && set(CURLOPT_URL, request.url.c_str()) &&
+              set(CURLOPT_NOSIGNAL, 1L) && set(CURLOPT_PROTOCOLS_STR, "http,https") &&
+              set(CURLOPT_REDIR_PROTOCOLS_STR, secure_ ? "https" : "http,https") &&
+              set(CURLOPT_FOLLOWLOCATION, 1L) && set(CURLOPT_MAXREDIRS, 10L) &&
+              set(CURLOPT_POSTREDIR, redirectedWritesStayWrites) &&
+              set(CURLOPT_BUFFERSIZE, receiveBufferSize) &&
+              set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimit.count())) &&
+              set(CURLOPT_USERAGENT, userAgent.c_str()) && set(CURLOPT_PATH_AS_IS, 1L) &&
+              set(CURLOPT_SSL_VERIFYPEER, 1L) && set(CURLOPT_SSL_VERIFYHOST, 2L) &&
+              set(CURLOPT_WRITEFUNCTION, &CurlTransfer::onWrite) && set(CURLOPT_WRITEDATA, this) &&
+              set(CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader) && set(CURLOPT_HEADERDATA, this) &&
+              setMethod(request) && setCertificates(environment) && setNoProxy(environment) &&
+              setHeaders(request) &&
+              (!request.connectTimeLimit ||
+               set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeLimit->count())));
     if (!ok) {
       error = "cannot set up the request";
       return false;

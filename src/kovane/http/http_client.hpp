@@ -39,6 +39,8 @@ struct HttpRequest {
   // nullopt: no body at all.
   std::optional<std::string> body{};
   std::optional<BasicAuth> basicAuth{};
+  // The limit on making the connection, within the exchange's; nullopt: the exchange's alone.
+  std::optional<std::chrono::milliseconds> connectTimeLimit{};
 
   // Replaces a header of the same name (any letter case), else appends it.
   void setHeader(std::string name, std::string value);

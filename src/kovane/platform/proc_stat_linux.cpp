@@ -100,4 +100,23 @@ std::string bootId() {
   return *text;
 }
 
+std::optional<std::int64_t> bootTime() {
+  auto text = readSmallFile("/proc/stat");
+  if (!text) return std::nullopt;
+  std::string_view rest = *text;
+  for (std::size_t at = 0; at < rest.size();) {
+    std::size_t end = rest.find('\n', at);
+    std::string_view line =
+        rest.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    if (line.starts_with("btime ")) {
+      std::int64_t seconds = 0;
+      if (!parseNumber(line.substr(6), seconds)) return std::nullopt;
+      return seconds;
+    }
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
 }  // namespace kovane::platform

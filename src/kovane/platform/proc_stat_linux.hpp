@@ -30,5 +30,7 @@ std::optional<ProcStat> parseProcStat(const std::string& text);
 std::vector<ProcStat> readAllProcStats(std::string& error);
 // This boot's random ID, empty when unreadable.
 std::string bootId();
+// When this boot began, in seconds since the epoch (`btime` of /proc/stat); nullopt when unreadable.
+std::optional<std::int64_t> bootTime();
 
 }  // namespace kovane::platform

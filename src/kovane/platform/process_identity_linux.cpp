@@ -28,4 +28,14 @@ std::optional<std::uint64_t> startTimeOnThisBoot(const ProcessIdentity& identity
   return value;
 }
 
+std::optional<std::chrono::system_clock::time_point> startedAt(std::int64_t bootSeconds, std::uint64_t ticks,
+                                                               long ticksPerSecond) {
+  if (ticksPerSecond <= 0) return std::nullopt;
+  auto perSecond = static_cast<std::uint64_t>(ticksPerSecond);
+  auto afterBoot = std::chrono::seconds(ticks / perSecond) +
+                   std::chrono::milliseconds((ticks % perSecond) * 1000 / perSecond);
+  return std::chrono::system_clock::time_point(std::chrono::seconds(bootSeconds)) +
+         std::chrono::duration_cast<std::chrono::system_clock::duration>(afterBoot);
+}
+
 }  // namespace kovane::platform

@@ -23,8 +23,12 @@ struct StartOptions {
   // false (attached): the child shares the tool's standard streams, terminal and
   // foreground process group, so that Ctrl+C reaches it as well as the tool.
   // true (detached): the child leads a session of its own, without a terminal,
-  // its streams on the null device; it outlives the tool and the terminal.
+  // its standard input on the null device; it outlives the tool and the terminal.
   bool detach = false;
+  // Detached: the file that the child's standard output and error are appended
+  // to, created readable and writable by the user alone when missing (servers
+  // print secrets as they start). Empty: both on the null device.
+  std::filesystem::path outputFile{};
   // A start script, run as a sandbox's server is started. On Windows it runs
   // through the command interpreter, with the arguments joined by blanks as they
   // stand, quotes they carry included; elsewhere the script is the program.
@@ -95,6 +99,15 @@ class ProcessRunner {
   // tool's own are never signalled, nor any process when the identity no longer
   // matches the process that holds its ID.
   virtual StopOutcome KillAll(const ProcessIdentity& root, std::chrono::milliseconds grace) = 0;
+
+  // Whether a process of the identified start still runs: the process itself
+  // (one that has ended and waits to be reaped has ended) or, when it leads a
+  // group, a member of the group. false as soon as the identity no longer
+  // matches the process that holds its ID: what KillAll would find nothing of.
+  virtual bool stillRuns(const ProcessIdentity& root) = 0;
+
+  // When the identified process started; nullopt when its identity does not say.
+  virtual std::optional<std::chrono::system_clock::time_point> startTime(const ProcessIdentity& identity) = 0;
 };
 
 }  // namespace kovane::platform

@@ -1,7 +1,8 @@
-// Ending a started process tree on Linux. Every process is signalled through
-// a pidfd, opened while /proc still showed it with the start time it had when
-// it was found, so that no signal reaches a process that has since been given
-// a recycled ID. The end of each is awaited by polling those pidfds.
+// Ending a started process tree on Linux, and telling whether it still runs.
+// Every process is signalled through a pidfd, opened while /proc still showed
+// it with the start time it had when it was found, so that no signal reaches a
+// process that has since been given a recycled ID. The end of each is awaited
+// by polling those pidfds.
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -184,6 +185,32 @@ StopOutcome SystemProcessRunner::KillAll(const ProcessIdentity& root, std::chron
   // A session outlives its leader: its members are found by the session's ID.
   if (!now && !root.leadsGroup) return StopOutcome::Stale;
   return TreeStop(root, *rootStart, now.has_value()).run(grace);
+}
+
+bool SystemProcessRunner::stillRuns(const ProcessIdentity& root) {
+  if (root.pid <= 1 || root.pid > INT_MAX) return false;
+  std::optional<std::uint64_t> rootStart = startTimeOnThisBoot(root);
+  if (!rootStart) return false;
+  const auto rootId = static_cast<pid_t>(root.pid);
+  auto now = readProcStat(rootId);
+  if (now && now->startTime != *rootStart) return false;  // the ID was handed to another process
+  if (now && now->state != 'Z') return true;
+  if (!root.leadsGroup) return false;
+  // The leader has ended; its session lasts while a member runs, and its ID
+  // is not handed on meanwhile.
+  std::string error;
+  std::vector<ProcStat> stats = readAllProcStats(error);
+  return std::any_of(stats.begin(), stats.end(), [&](const ProcStat& stat) {
+    return stat.session == rootId && stat.pid != rootId && stat.startTime >= *rootStart && stat.state != 'Z';
+  });
+}
+
+std::optional<std::chrono::system_clock::time_point> SystemProcessRunner::startTime(
+    const ProcessIdentity& identity) {
+  std::optional<std::uint64_t> ticks = startTimeOnThisBoot(identity);
+  std::optional<std::int64_t> boot = bootTime();
+  if (!ticks || !boot) return std::nullopt;
+  return startedAt(*boot, *ticks, ::sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace kovane::platform

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "kovane/platform/proc_stat_linux.hpp"
+#include "kovane/platform/process_identity_linux.hpp"
 #include "kovane/platform/system_process_runner.hpp"
 #include "support/file_text.hpp"
 #include "support/process_folder.hpp"
@@ -108,6 +109,41 @@ TEST_F(ProcessStop, AnIdentityThatNoLongerMatchesSignalsNothing) {
     EXPECT_EQ(runner.KillAll(c.root, 0ms), StopOutcome::Stale) << c.what;
   }
   for (pid_t pid : pids()) EXPECT_FALSE(gone(pid)) << pid;
+}
+
+TEST_F(ProcessStop, AStartRunsWhileAMemberOfItsSessionDoes) {
+  // The script ends at once, leaving one process of its session behind.
+  fs::path script = folder.path() / "server.sh";
+  testing::writeText(script,
+                     "#!/bin/sh\ncd \"$(dirname \"$0\")\"\n"
+                     "( exec sleep 1000 & echo $! > pids )\nwhile [ ! -s pids ]; do sleep 0.01; done\n");
+  ::chmod(script.c_str(), 0755);
+  StartResult started = runner.Start({.program = script, .detach = true});
+  ASSERT_TRUE(started.ok()) << started.error;
+  child = std::move(started.child);
+  ProcessIdentity start = child->identity();
+  EXPECT_TRUE(runner.stillRuns(start));
+  // Not reaped: an ended process that waits for its parent has ended.
+  for (int i = 0; i < 1000 && !gone(static_cast<pid_t>(start.pid)); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(pids().size(), 1u);
+  EXPECT_TRUE(runner.stillRuns(start)) << "the member left in the session";
+  EXPECT_FALSE(runner.stillRuns({start.pid, start.started, false}))
+      << "without its session, the leader alone";
+  EXPECT_FALSE(runner.stillRuns({start.pid, start.started + "1", true})) << "another start time";
+  ::kill(pids()[0], SIGKILL);
+  for (int i = 0; i < 1000 && runner.stillRuns(start); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(runner.stillRuns(start));
+}
+
+TEST(ProcessStartTime, IsWhenTheProcessStarted) {
+  SystemProcessRunner runner;
+  auto started = runner.startTime(runner.self());
+  ASSERT_TRUE(started.has_value());
+  auto age = std::chrono::system_clock::now() - *started;
+  EXPECT_GE(age, -1s) << "boot time and ticks are whole seconds and hundredths";
+  EXPECT_LT(age, 10min);
+  EXPECT_FALSE(runner.startTime({1, "other-boot/5", false}).has_value());
+  EXPECT_EQ(startedAt(1000, 250, 100), std::chrono::system_clock::time_point(1002500ms));
 }
 
 }  // namespace

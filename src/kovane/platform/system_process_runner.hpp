@@ -11,6 +11,8 @@ class SystemProcessRunner : public ProcessRunner {
   StartResult Start(const StartOptions& options) override;
   ProcessIdentity self() const override;
   StopOutcome KillAll(const ProcessIdentity& root, std::chrono::milliseconds grace) override;
+  bool stillRuns(const ProcessIdentity& root) override;
+  std::optional<std::chrono::system_clock::time_point> startTime(const ProcessIdentity& identity) override;
 };
 
 }  // namespace kovane::platform

@@ -140,6 +140,14 @@ StartResult SystemProcessRunner::Start(const StartOptions& options) {
     envp.push_back(nullptr);
   }
 
+  // Opened here, so that a log that cannot be opened is told apart from a program that cannot start.
+  UniqueFd output;
+  if (options.detach && !options.outputFile.empty()) {
+    output = UniqueFd(::open(options.outputFile.c_str(),
+                             O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (!output) return {nullptr, osError("open", options.outputFile, errno)};
+  }
+
   SpawnSettings settings;
   // The child starts with no signal blocked and every signal at its default,
   // whatever the tool itself blocks or ignores.
@@ -152,8 +160,13 @@ StartResult SystemProcessRunner::Start(const StartOptions& options) {
   if (options.detach) {
     flags |= POSIX_SPAWN_SETSID;
     ::posix_spawn_file_actions_addopen(&settings.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_addopen(&settings.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_addopen(&settings.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (output) {
+      ::posix_spawn_file_actions_adddup2(&settings.actions, output.get(), STDOUT_FILENO);
+      ::posix_spawn_file_actions_adddup2(&settings.actions, output.get(), STDERR_FILENO);
+    } else {
+      ::posix_spawn_file_actions_addopen(&settings.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+      ::posix_spawn_file_actions_addopen(&settings.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
   } else {
     // Processes that the child orphans while the tool waits become the tool's,
     // so that a stop from another terminal still finds them below the tool.

@@ -140,15 +140,26 @@ StartResult SystemProcessRunner::Start(const StartOptions& options) {
   startup.cb = sizeof startup;
   DWORD flags = CREATE_UNICODE_ENVIRONMENT;
   OwnedHandle nullDevice;
+  OwnedHandle output;
   if (options.detach) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     nullDevice =
         OwnedHandle(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   &inheritable, OPEN_EXISTING, 0, nullptr));
+    if (!options.outputFile.empty()) {
+      // Appended to; a new file inherits the user's own folder's access rights.
+      output = OwnedHandle(::CreateFileW(options.outputFile.wstring().c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable,
+                                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!output) {
+        return {nullptr, "open " + options.outputFile.string() + ": " + systemMessage(::GetLastError())};
+      }
+    }
     flags |= CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP;
     startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
     startup.wShowWindow = SW_HIDE;
-    startup.hStdInput = startup.hStdOutput = startup.hStdError = nullDevice.get();
+    startup.hStdInput = nullDevice.get();
+    startup.hStdOutput = startup.hStdError = output ? output.get() : nullDevice.get();
   }
   std::wstring commandLine = command.commandLine;
   std::optional<std::wstring> environment;
@@ -213,6 +224,40 @@ StopOutcome SystemProcessRunner::KillAll(const ProcessIdentity& root, std::chron
     if (::WaitForSingleObject(process.get(), 10'000) != WAIT_OBJECT_0) survived = true;
   }
   return survived ? StopOutcome::Survived : StopOutcome::Stopped;
+}
+
+bool SystemProcessRunner::stillRuns(const ProcessIdentity& root) {
+  if (root.pid <= 0 || root.pid > UINT32_MAX || root.started.empty()) return false;
+  const auto rootId = static_cast<std::uint32_t>(root.pid);
+  const std::uint64_t rootStart = std::stoull(root.started);
+  OwnedHandle rootProcess(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, rootId));
+  if (rootProcess) {
+    if (creationTime(rootProcess.get()) != rootStart) return false;
+    if (::WaitForSingleObject(rootProcess.get(), 0) == WAIT_TIMEOUT) return true;
+  }
+  if (!root.leadsGroup) return false;
+  // The root has ended; a descendant created after it may still run.
+  for (std::uint32_t pid : Getppids(rootId)) {
+    if (pid == rootId || isProtected(pid)) continue;
+    OwnedHandle process(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process) continue;
+    std::optional<std::uint64_t> created = creationTime(process.get());
+    if (created && *created >= rootStart && ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT)
+      return true;
+  }
+  return false;
+}
+
+std::optional<std::chrono::system_clock::time_point> SystemProcessRunner::startTime(
+    const ProcessIdentity& identity) {
+  if (identity.started.empty()) return std::nullopt;
+  // 100-nanosecond units since 1601, which lies this many of them before 1970.
+  constexpr std::uint64_t unixEpoch = 116444736000000000ULL;
+  std::uint64_t created = std::stoull(identity.started);
+  if (created < unixEpoch) return std::nullopt;
+  return std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::microseconds((created - unixEpoch) / 10)));
 }
 
 }  // namespace kovane::platform

@@ -22,6 +22,14 @@ void clearRunningProcess(context::Context& context) {
   std::filesystem::remove(getRunningProcessPath(context), ignored);
 }
 
+std::optional<platform::ProcessIdentity> keptIdentity(context::Context& context, std::int64_t pid) {
+  std::error_code missing;
+  if (!std::filesystem::exists(getRunningProcessPath(context), missing)) return std::nullopt;
+  platform::ProcessIdentity identity = readRunningProcess(context, pid);
+  if (identity.started.empty()) return std::nullopt;
+  return identity;
+}
+
 platform::ProcessIdentity readRunningProcess(context::Context& context, std::int64_t pid) {
   auto data = files::readTomlRecord<RunningProcessData>(getRunningProcessPath(context));
   if (data.PID != pid || data.started.empty()) return {pid, {}, false};

@@ -34,5 +34,8 @@ void clearRunningProcess(context::Context& context);
 // The identity kept for the recorded process ID; without one that names this
 // ID, an identity that matches no process (nothing is then signalled).
 platform::ProcessIdentity readRunningProcess(context::Context& context, std::int64_t pid);
+// The identity kept for the recorded process ID, when there is one (a record
+// written by hand or by an older version has none); a missing file is left missing.
+std::optional<platform::ProcessIdentity> keptIdentity(context::Context& context, std::int64_t pid);
 
 }  // namespace kovane::store

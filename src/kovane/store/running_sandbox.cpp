@@ -19,6 +19,20 @@ constexpr std::int64_t longestGraceSeconds = 24 * 60 * 60;
 
 }  // namespace
 
+RecordedSandbox readRecordedSandbox(context::Context& context) {
+  RecordedSandbox recorded;
+  recorded.record = ReadSandboxesData(context);
+  if (!recorded.running()) return recorded;
+  recorded.identity = keptIdentity(context, recorded.record.PID);
+  if (!recorded.identity || context.processes.stillRuns(*recorded.identity)) return recorded;
+  recorded.stoppedByItself = recorded.record.Running;
+  clearRunningSandbox(context);
+  recorded.record = {};
+  context.err(fmt::format("Sandbox '{}' had stopped by itself: it is no longer recorded as running\n",
+                          recorded.stoppedByItself));
+  return recorded;
+}
+
 void writeRunningSandbox(context::Context& context, const std::string& name, std::int64_t pid) {
   ReadSandboxesData(context);
   writeSandboxesData(context, name, pid);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "kovane/context/context_fwd.hpp"
@@ -12,6 +13,25 @@
 // is recorded as running at a time, in the running-sandbox record; what a stop
 // needs to recognise the started processes is kept beside it (running_process.hpp).
 namespace kovane::store {
+
+// The running-sandbox record as a decision reads it.
+struct RecordedSandbox {
+  // As read; cleared when it was stale.
+  SandboxesData record{};
+  // What tells the recorded process apart, when the start kept it.
+  std::optional<platform::ProcessIdentity> identity{};
+  // The sandbox whose record named a start none of whose processes still runs.
+  std::string stoppedByItself{};
+
+  // A sandbox is recorded as running: a name and a process ID.
+  bool running() const { return !record.Running.empty() && record.PID != 0; }
+};
+
+// Reads the record for a decision. A record whose kept identity names a start
+// that no longer runs (its process ended, or its ID went to another process)
+// is stale: it is cleared, and one line on standard error says which sandbox
+// had stopped by itself. A record without a kept identity is left as it is.
+RecordedSandbox readRecordedSandbox(context::Context& context);
 
 // Rewrites the running-sandbox record with the name and process ID (the record
 // is read first, so that one that cannot be read ends the process before

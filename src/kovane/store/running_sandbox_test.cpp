@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "kovane/files/data_file.hpp"
 #include "kovane/store/running_process.hpp"
@@ -59,6 +60,76 @@ TEST_F(RunningSandbox, DetachedStartRunsTheScriptWithTheHomeAndRecordsTheScripts
   EXPECT_EQ(beside().group, 1);
   EXPECT_EQ(test.terminal.err(), "Started sandbox 'demo' in detached mode.");
   EXPECT_EQ(test.terminal.out(), "");
+}
+
+TEST_F(RunningSandbox, AStaleRecordIsClearedWhenReadForADecisionAndOnlyThen) {
+  struct Case {
+    std::string what;
+    std::function<void()> arrange;
+    bool runs;
+    std::string running;  // the record afterwards
+    std::string err;
+    bool identityAfterwards = false;
+  };
+  const platform::ProcessIdentity start{4242, "boot/2000", true};
+  const Case cases[] = {
+      {"nothing recorded", [] {}, false, "", ""},
+      {"a start that runs", [&] { recordRunning("demo", start); }, true, "demo", "", true},
+      {"a start that has ended", [&] { recordRunning("demo", start); }, false, "",
+       "Sandbox 'demo' had stopped by itself: it is no longer recorded as running\n"},
+      {"a record written by hand", [&] { writeSandboxesData(test.context(), "demo", 4242); }, false, "demo",
+       ""},
+      {"an identity kept for another ID",
+       [&] {
+         recordRunning("demo", start);
+         writeSandboxesData(test.context(), "demo", 999);
+       },
+       false, "demo", "", true},
+      {"a record without an ID", [&] { writeSandboxesData(test.context(), "demo", 0); }, false, "demo", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeSandboxesData(test.context(), "", 0);
+    clearRunningProcess(test.context());
+    const std::size_t before = test.terminal.err().size();
+    c.arrange();
+    processes.runs = [&](const platform::ProcessIdentity& identity) {
+      EXPECT_EQ(identity.started, start.started);
+      return c.runs;
+    };
+    RecordedSandbox recorded = readRecordedSandbox(test.context());
+    EXPECT_EQ(recorded.record.Running, c.running);
+    EXPECT_EQ(record().Running, c.running);
+    EXPECT_EQ(recorded.stoppedByItself, c.err.empty() ? "" : "demo");
+    EXPECT_EQ(test.terminal.err().substr(before), c.err);
+    EXPECT_EQ(fs::exists(getRunningProcessPath(test.context())), c.identityAfterwards)
+        << "a missing identity is not made by reading";
+  }
+}
+
+TEST_F(RunningSandbox, ADetachedStartLogsToTheConsoleLogAndKeepsOnePreviousLog) {
+  const fs::path log = getSandboxesDir(test.context()) / "demo" / "logs" / "console.log";
+  StartSandbox(test.context(), demo, true);
+  EXPECT_EQ(processes.starts.at(0).outputFile, log);
+  EXPECT_EQ(fs::status(log.parent_path()).permissions(), fs::perms::owner_all);
+  for (const char* previous : {"first start\n", "second start\n"}) {
+    testing::writeText(log, previous);
+    StartSandbox(test.context(), demo, true);
+    EXPECT_EQ(testing::readText(fs::path(log).concat(".1")), previous);
+    EXPECT_FALSE(fs::exists(log)) << "the runner makes the new one";
+  }
+  EXPECT_FALSE(fs::exists(fs::path(log).concat(".2")));
+  StartSandbox(test.context(), demo, false);
+  EXPECT_TRUE(processes.starts.back().outputFile.empty()) << "attached, the output is the terminal's";
+}
+
+TEST_F(RunningSandbox, AStartWhoseLogCannotBeKeptGoesOnWithoutOne) {
+  const fs::path logs = getSandboxesDir(test.context()) / "demo" / "logs";
+  testing::writeText(logs, "a file in the folder's place");
+  StartSandbox(test.context(), demo, true);
+  EXPECT_TRUE(processes.starts.at(0).outputFile.empty());
+  EXPECT_EQ(test.terminal.err(), "Could not keep the console log: File exists: " + logs.string() +
+                                     "\nStarted sandbox 'demo' in detached mode.");
 }
 
 TEST_F(RunningSandbox, AttachedStartRecordsTheToolWhileItWaitsAndKeepsTheRecordAfterwards) {

@@ -8,6 +8,7 @@
 #include "kovane/prompt/prompts.hpp"
 #include "kovane/store/running_sandbox.hpp"
 #include "kovane/store/sandbox_start.hpp"
+#include "kovane/store/server_wait.hpp"
 #include "kovane/store/store.hpp"
 
 namespace kovane::commands::project {
@@ -23,15 +24,17 @@ void runDeploy(context::Context& context, const DeployOptions& options) {
       ensureProjectDataExists(context, options.sandbox, context.paths.currentFolder(),
                               "A sandbox is required to deploy the project, do you want to create one?");
   if (!data) return;
+  // Read before the task runs, so that a mistyped limit stops the command first.
+  std::optional<store::StartWait> wait = store::startWaitFor(context, false);
   const std::string& name = data->Sandbox;
   // A failed deployment still offers the start; the command then ends with the task's status.
   int status = runGradleTask(context, *data, "deploy", fmt::format("Deploying to sandbox '{}'...", name));
 
-  store::SandboxesData running = store::ReadSandboxesData(context);
+  store::SandboxesData running = store::readRecordedSandbox(context).record;
   if (running.PID == 0) {
     if (prompt::PromptBool(context.prompter, fmt::format("\nDo you want to start sandbox '{}'?", name),
                            true)) {
-      store::StartSandbox(context, store::ReadSandboxData(context, name), false);
+      store::StartSandbox(context, store::ReadSandboxData(context, name), false, wait);
     }
   } else if (running.Running != name) {
     if (prompt::PromptBool(context.prompter,
@@ -39,7 +42,7 @@ void runDeploy(context::Context& context, const DeployOptions& options) {
                                        running.Running, name),
                            true)) {
       store::StopSandbox(context, running.Running, running.PID);
-      store::StartSandbox(context, store::ReadSandboxData(context, name), false);
+      store::StartSandbox(context, store::ReadSandboxData(context, name), false, wait);
     }
   }
   endWithTaskStatus(status);

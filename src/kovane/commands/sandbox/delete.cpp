@@ -32,7 +32,7 @@ void runDelete(context::Context& context, const DeleteOptions& options) {
   if (!ensured.Picked) return;
   const store::Sandbox& sandbox = *ensured.Picked;
   if (!acceptToDeleteSandbox(context, sandbox.Name)) return;
-  const store::SandboxesData running = store::ReadSandboxesData(context);
+  const store::SandboxesData running = store::readRecordedSandbox(context).record;
   if (running.Running == sandbox.Name) store::AskToStopSandbox(context, running.Running, running.PID);
 
   std::vector<store::Sandbox> users = store::getSandboxesUsingDistro(context, sandbox.Distro);

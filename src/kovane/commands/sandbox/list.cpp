@@ -4,6 +4,7 @@
 
 #include "kovane/context/context.hpp"
 #include "kovane/json/record.hpp"
+#include "kovane/store/running_sandbox.hpp"
 #include "kovane/store/store.hpp"
 #include "kovane/terminal/output_mode.hpp"
 
@@ -23,7 +24,7 @@ struct ListedSandbox {
 ListOptions parseListOptions(const command::ParsedCommand&) { return {}; }
 
 void runList(context::Context& context, const ListOptions&) {
-  store::SandboxesData running = store::ReadSandboxesData(context);
+  store::SandboxesData running = store::readRecordedSandbox(context).record;
   if (terminal::jsonOutput(context.environment)) {
     std::vector<ListedSandbox> listed;
     for (const store::Sandbox& sandbox : store::listSandboxes(context))

@@ -7,6 +7,7 @@
 #include "kovane/store/running_sandbox.hpp"
 #include "kovane/store/sandbox_creation.hpp"
 #include "kovane/store/sandbox_start.hpp"
+#include "kovane/store/server_wait.hpp"
 #include "kovane/store/store.hpp"
 
 namespace kovane::commands::sandbox {
@@ -19,13 +20,16 @@ constexpr std::uint16_t serverPort = 8080;
 StartOptions parseStartOptions(const command::ParsedCommand& parsed) {
   StartOptions options;
   options.detach = parsed.boolean("detach");
+  options.wait = parsed.boolean("wait");
   options.name = parsed.arg(0);
   return options;
 }
 
 void runStart(context::Context& context, const StartOptions& options) {
-  store::SandboxesData running = store::ReadSandboxesData(context);
-  if (!running.Running.empty() && running.PID != 0) {
+  std::optional<store::StartWait> wait = store::startWaitFor(context, options.wait);
+  store::RecordedSandbox recorded = store::readRecordedSandbox(context);
+  const store::SandboxesData& running = recorded.record;
+  if (recorded.running()) {
     if (options.name == running.Running) {
       context.err(fmt::format("Sandbox '{}' is already running", running.Running));
       return;
@@ -38,7 +42,7 @@ void runStart(context::Context& context, const StartOptions& options) {
   store::EnsuredSandbox ensured = store::EnsureSandboxExists(
       context, options.name, "No sandboxes found, create one?", "Select sandbox to start:", true);
   if (!ensured.Picked) return;
-  store::StartSandbox(context, *ensured.Picked, options.detach);
+  store::StartSandbox(context, *ensured.Picked, options.detach, wait);
 }
 
 command::Command startCommand() {
@@ -50,6 +54,11 @@ command::Command startCommand() {
               {.names = "detach, d",
                .usage = "Run in the background even after console is closed",
                .kind = command::Flag::Kind::Bool},
+              {.names = "wait",
+               .usage =
+                   "Wait until the server answers (detached: up to KOVANE_CLI_START_WAIT seconds, else 120)",
+               .kind = command::Flag::Kind::Bool,
+               .hidden = true},
           },
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runStart(context, parseStartOptions(parsed)); },

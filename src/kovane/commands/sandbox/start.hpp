@@ -9,6 +9,8 @@ namespace kovane::commands::sandbox {
 
 struct StartOptions {
   bool detach = false;
+  // Hidden: wait until the server answers.
+  bool wait = false;
   std::string name;
 };
 

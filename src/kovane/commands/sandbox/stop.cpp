@@ -9,8 +9,9 @@ namespace kovane::commands::sandbox {
 StopOptions parseStopOptions(const command::ParsedCommand&) { return {}; }
 
 void runStop(context::Context& context, const StopOptions&) {
-  store::SandboxesData running = store::ReadSandboxesData(context);
-  if (running.Running.empty() || running.PID == 0) {
+  store::RecordedSandbox recorded = store::readRecordedSandbox(context);
+  const store::SandboxesData& running = recorded.record;
+  if (!recorded.running()) {
     context.err("No sandbox is currently running.\n");
     return;
   }

@@ -5,11 +5,11 @@
 #include "kovane/command/command.hpp"
 #include "kovane/context/context_fwd.hpp"
 #include "kovane/json/record.hpp"
+#include "kovane/remote/server_probe.hpp"
 
 namespace kovane::commands::system {
 
-// The server's information endpoint: on the local machine, whatever the active remote.
-inline constexpr const char* infoUrl = "http://localhost:2609/server";
+inline constexpr const char* infoUrl = remote::informationUrl;
 
 struct BuildInfo {
   std::string Hash{};

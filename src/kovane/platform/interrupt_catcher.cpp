@@ -1,0 +1,28 @@
+#include "kovane/platform/interrupt_catcher.hpp"
+
+#include <atomic>
+
+namespace kovane::platform {
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+void noteInterrupt(int) { interrupted.store(true); }
+
+}  // namespace
+
+InterruptCatcher::InterruptCatcher() {
+  interrupted.store(false);
+  struct sigaction note {};
+  note.sa_handler = noteInterrupt;
+  sigemptyset(&note.sa_mask);
+  // System calls go on after the handler: waits are short, and the loop looks at the flag.
+  note.sa_flags = SA_RESTART;
+  ::sigaction(SIGINT, &note, &previous_);
+}
+
+InterruptCatcher::~InterruptCatcher() { ::sigaction(SIGINT, &previous_, nullptr); }
+
+bool InterruptCatcher::caught() const { return interrupted.load(); }
+
+}  // namespace kovane::platform
