@@ -37,7 +37,10 @@ std::string flagNames(const command::Flag& flag) {
 }
 
 std::string flagEntry(const command::Flag& flag) {
-  std::string entry = ".TP\n" + flagNames(flag) + "\n" + roffLine(roffText(cli::flagEntryText(flag))) + "\n";
+  std::string entry = ".TP\n" + flagNames(flag) + "\n";
+  // A name narrower than the paragraph's indent would share its line with the text.
+  if (cli::flagEntryName(flag).size() < 7) entry += ".br\n";
+  entry += roffLine(roffText(cli::flagEntryText(flag))) + "\n";
   if (!flag.description.empty()) entry += ".br\n" + roffLine(roffFromMarkdown(flag.description)) + "\n";
   return entry;
 }

@@ -72,7 +72,7 @@ TEST(ManPage, ListsEveryCommandWithItsUsageLineAliasesAndFlags) {
       "Alias: \\fBls\\fR.\n.RS\n"
       ".TP\n\\fB\\-\\-repo\\fR \\fIvalue\\fR, \\fB\\-r\\fR \\fIvalue\\fR\nThe repo (default: "
       "\"main\")\n"
-      ".TP\n\\fB\\-\\-dry\\fR\nOnly show\n.RE\n",
+      ".TP\n\\fB\\-\\-dry\\fR\n.br\nOnly show\n.RE\n",
       ".TP\n\\fBkovane alpha show\\fR [name]\nShows\n.br\nAliases: \\fBs\\fR, \\fBsh\\fR.\n",
       ".TP\n\\fBkovane zeta make\\fR [arguments...]\nMakes.\n",
       ".TP\n\\fB\\-\\-version\\fR, \\fB\\-v\\fR\nprint the version\n",

@@ -66,6 +66,15 @@ std::optional<StartWait> startWaitFor(const context::Context& context, bool aske
   return StartWait{std::chrono::seconds(seconds)};
 }
 
+command::Setting startWaitSetting() {
+  return {.name = "KOVANE_CLI_START_WAIT",
+          .usage =
+              "Seconds that a start (`sandbox start`, the start that `project deploy` offers) waits for "
+              "the server to answer, `0` for no limit; any other value ends the command with status 1 "
+              "before anything starts.",
+          .whenUnset = "no wait; 120 seconds with `sandbox start --wait`"};
+}
+
 std::string formatAnswerTime(Milliseconds took) {
   return fmt::format("{}.{:02}s", took.count() / 1000, (took.count() % 1000) / 10);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "kovane/command/command.hpp"
 #include "kovane/context/context_fwd.hpp"
 #include "kovane/platform/process_runner.hpp"
 
@@ -26,6 +27,9 @@ struct StartWait {
 // (--wait), one of 120 seconds; else none. Any other value of the variable
 // ends the process with status 1 before anything starts.
 std::optional<StartWait> startWaitFor(const context::Context& context, bool asked);
+
+// KOVANE_CLI_START_WAIT, as the manual page lists it.
+command::Setting startWaitSetting();
 
 // After a detached start: waits, behind a spinner, until the server answers
 // (one line says how long that took), and otherwise ends the process with

@@ -55,6 +55,7 @@ command::Command deployCommand() {
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runDeploy(context, parseDeployOptions(parsed)); },
       .argsHint = command::ValueHint::SandboxName,
+      .settings = {store::startWaitSetting()},
   };
 }
 

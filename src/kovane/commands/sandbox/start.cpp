@@ -55,14 +55,20 @@ command::Command startCommand() {
                .usage = "Run in the background even after console is closed",
                .kind = command::Flag::Kind::Bool},
               {.names = "wait",
-               .usage =
-                   "Wait until the server answers (detached: up to KOVANE_CLI_START_WAIT seconds, else 120)",
+               .usage = "Wait until the server answers",
                .kind = command::Flag::Kind::Bool,
-               .hidden = true},
+               .hidden = true,
+               .description =
+                   "Detached, the start returns once the server's information endpoint answers "
+                   "(status 0), its processes have all ended (the end of its console log is shown, "
+                   "status 1), `KOVANE_CLI_START_WAIT` seconds (else 120) have passed (status 1), or "
+                   "Ctrl+C stops the waiting (status 130); the server runs on. Attached, one line "
+                   "says when the server first answers."},
           },
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runStart(context, parseStartOptions(parsed)); },
       .argsHint = command::ValueHint::SandboxName,
+      .settings = {store::startWaitSetting()},
   };
 }
 
