@@ -1,5 +1,6 @@
 #include "kovane/store/distro.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "kovane/files/temporary_folder.hpp"
 #include "kovane/platform/os.hpp"
 #include "kovane/platform/os_error.hpp"
+#include "kovane/platform/unique_fd.hpp"
 #include "kovane/prompt/prompts.hpp"
 #include "kovane/store/distro_download.hpp"
 #include "kovane/store/distro_name.hpp"
@@ -82,12 +84,19 @@ EnsuredDistro EnsureDistroExists(context::Context& context, const std::string& d
       })};
   if (staged) staged->complete();
   fs::path folder = unzipDistro(context, archive.path, staged ? &*staged : nullptr);
+  // A file's pages are freed at its last close, not when its name goes: the
+  // name goes now, and the last descriptor closes on a thread of its own.
+  platform::UniqueFd lastReference(::open(archive.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   archive.removed = true;
   if (::unlink(archive.path.c_str()) != 0 && errno != ENOENT) {
     terminal::Warn(context.terminal, platform::osError("remove", archive.path, errno),
                    "Could not delete distro zip file: ");
   }
-  return {folder, true};
+  staged.reset();  // its own descriptor of the archive closes first
+  EnsuredDistro ensured{folder, true};
+  if (lastReference)
+    ensured.archiveRelease = std::jthread([fd = std::move(lastReference)]() mutable { fd.reset(); });
+  return ensured;
 }
 
 fs::path unzipDistro(context::Context& context, const fs::path& archive, archive::StagedUnpacking* staged) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "kovane/context/context_fwd.hpp"
 
@@ -16,6 +17,9 @@ namespace kovane::store {
 struct EnsuredDistro {
   std::filesystem::path Path{};
   bool Downloaded = false;  // by this very call
+  // Frees the removed archive's disk space while the caller goes on (the slow
+  // part of removing a large file); joined when this goes.
+  std::jthread archiveRelease{};
 };
 
 // The distribution folder for the version of the short name `distro`,
