@@ -62,10 +62,14 @@ TEST_F(SandboxDownload, AFailedDownloadEndsWithStatusOneAndInstallsNothing) {
 }
 
 TEST_F(SandboxDownload, AnHttpsDownloadFollowsRedirectsOnlyToHttps) {
-  // The same archive in the clear, where a redirect may send the tool.
+  // The same archive in the clear, where a redirect may send the tool: the
+  // very bytes the checksum is taken from (one made a second later would
+  // carry other times).
+  const std::string archive = fakeDistributionArchive("linux", "7.0.0");
+  repository.addArchive("linux", "7.0.0", archive);
   ManagementServer plain;
   const std::string clearPath = "/clear/kovane-zolt-linux-sdk-7.0.0.zip";
-  plain.on("GET", clearPath, Reply::raw(200, fakeDistributionArchive("linux", "7.0.0"), "application/zip"));
+  plain.on("GET", clearPath, Reply::raw(200, archive, "application/zip"));
   const std::string clearUrl = "http://user:secret@127.0.0.1:" + std::to_string(plain.port()) + clearPath;
   repository.setRedirect("linux", "7.0.0", clearUrl);
   RunResult refused = runner.run({"sandbox", "create", "clear", "-v", "7.0.0"});
@@ -82,7 +86,7 @@ TEST_F(SandboxDownload, AnHttpsDownloadFollowsRedirectsOnlyToHttps) {
   EXPECT_EQ(entriesOf(distros), std::vector<std::string>{});
 
   // Another HTTPS address is followed.
-  repository.addArchive("linux", "mirror", fakeDistributionArchive("linux", "7.0.0"));
+  repository.addArchive("linux", "mirror", archive);
   repository.setRedirect("linux", "7.0.0", repository.url() + ArtifactServer::archivePath("linux", "mirror"));
   RunResult followed = runner.run({"sandbox", "create", "secure", "-v", "7.0.0"});
   EXPECT_EQ(followed.status, 0) << followed.err;
