@@ -1,16 +1,19 @@
 # Shared by the distribution benchmarks (sourced): builds the tool, its step
 # runner and the substitute artifact repository in Release, makes the archives
 # once (bench/make_distribution.py, kept in $KOVANE_BENCH_CACHE, default
-# ~/.cache/kovane-bench), and measures commands with /usr/bin/time -v.
+# ~/.cache/kovane-bench), and measures commands' wall time (bench/measure.py)
+# and peak memory (/usr/bin/time). Every script measures each command with all cores and
+# again on two (`taskset -c 0,1`, the command and its children only; the
+# substitute repository keeps the other cores; TWO_CORES chooses other two).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD:-$root/build/bench}
 runs=${RUNS:-5}
 cache=${KOVANE_BENCH_CACHE:-$HOME/.cache/kovane-bench}
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is missing: apt-get install time" >&2; exit 1; }
 for tool in curl bsdtar taskset python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (curl, libarchive-tools, util-linux, python3)" >&2; exit 1; }
 done
-[ -x /usr/bin/time ] || { echo "/usr/bin/time is missing: apt-get install time" >&2; exit 1; }
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVANE_TESTS=ON >/dev/null
 cmake --build "$build" --target kovane kovane_distro_bench kovane-artifact-server >/dev/null
@@ -46,31 +49,43 @@ serve() {
   archive_url="$url/public/com/kovane/zolt/kovane-zolt-linux-sdk/7.0.0/kovane-zolt-linux-sdk-7.0.0.zip"
 }
 
-# measure PREPARE COMMAND...: runs PREPARE (shell text), then times COMMAND;
-# prints "seconds kilobytes".
+# measure PREPARE COMMAND...: runs PREPARE (shell text), then times COMMAND
+# (bench/measure.py: nanoseconds, not /usr/bin/time's 10 ms); prints seconds.
 measure() {
   local prepare=$1; shift
-  local log="$work/time.log"
   bash -c "$prepare"
-  /usr/bin/time -v -o "$log" "$@" >/dev/null 2>"$work/command.err" || {
-    echo "failed: $*" >&2; cat "$work/command.err" "$log" >&2; exit 1; }
-  local wall rss
-  wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$log" | awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }')
-  rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$log")
-  echo "$wall $rss"
+  python3 "$root/bench/measure.py" "$work/command.err" "$@" || {
+    echo "failed: $*" >&2; cat "$work/command.err" >&2; exit 1; }
 }
 
-# series LABEL CORES PREPARE COMMAND...: the median wall time and the largest
-# peak memory of $runs runs after a warm-up, as one line; the median in $median.
+# peak_memory PREPARE COMMAND...: runs PREPARE, then COMMAND under /usr/bin/time;
+# prints COMMAND's peak resident memory in kilobytes.
+peak_memory() {
+  local prepare=$1; shift
+  bash -c "$prepare"
+  /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>"$work/command.err" || {
+    echo "failed: $*" >&2; cat "$work/command.err" >&2; exit 1; }
+  cat "$work/rss"
+}
+
+# series LABEL CORES PREPARE COMMAND...: the median wall time of $runs runs
+# after a warm-up, and the peak memory of one more run, as one line; they stay
+# in $median and $peak (MiB).
 series() {
   local label=$1 cores=$2 prepare=$3; shift 3
   local results=()
   measure "$prepare" "$@" >/dev/null
   for _ in $(seq "$runs"); do results+=("$(measure "$prepare" "$@")"); done
-  read -r median peak < <(printf '%s\n' "${results[@]}" | sort -n | awk -v n="$runs" '
-    { wall[NR] = $1; if ($2 > rss) rss = $2 }
-    END { printf "%.3f %.1f\n", wall[int((n + 1) / 2)], rss / 1024 }')
-  printf '%-34s %5s %9.3f s %9.1f MiB\n' "$label" "$cores" "$median" "$peak"
+  median=$(printf '%s\n' "${results[@]}" | sort -n | awk -v n="$runs" '{ wall[NR] = $1 }
+    END { printf "%.4f", wall[int((n + 1) / 2)] }')
+  peak=$(awk -v kb="$(peak_memory "$prepare" "$@")" 'BEGIN { printf "%.1f", kb / 1024 }')
+  printf '%-34s %5s %9.4f s %9.1f MiB\n' "$label" "$cores" "$median" "$peak"
+}
+
+# use_cores SET (all, two): sets $cores and $pin, the command prefix that keeps
+# a command to them (two: the cores TWO_CORES, default 0,1).
+use_cores() {
+  if [ "$1" = all ]; then pin=(); cores=$(nproc); else pin=(taskset -c "${TWO_CORES:-0,1}"); cores=2; fi
 }
 
 # ratio A B: A / B with two decimals.

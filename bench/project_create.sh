@@ -3,8 +3,9 @@
 # smart HTTP on TLS from the tests' git remote (git http-backend behind a
 # loopback HTTPS server with a certificate authority of its own), next to
 # `git clone` of the same repository from the same server in the same run.
-# Both verify the server's certificate against that authority. Goal: at most
-# 1.2 times git's time.
+# Both verify the server's certificate against that authority. With all cores
+# and again on two (taskset -c 0,1, or TWO_CORES: the two clients, the server
+# keeps the other cores). Goal: at most 1.0 times git's time.
 #
 #   bench/project_create.sh [build folder]      (default: build/release-tests)
 set -euo pipefail
@@ -79,17 +80,22 @@ unset SSL_CERT_DIR
 export CURL_CA_BUNDLE="$authority" SSL_CERT_FILE="$authority" GIT_SSL_CAINFO="$authority"
 "$kovane" --version >/dev/null
 
-hyperfine --shell=none --warmup 2 --runs "${RUNS:-10}" --export-json "$work/create.json" \
-  --prepare "rm -rf $work/out" \
-  --command-name "git clone" "git clone -q $url $work/out/git" \
-  --command-name "kovane project create" \
-  "$kovane project create com.acme.bench -r $url -d $work/out/kovane -v 1.0.0" 2>&1 >/dev/null |
-  grep -v '^$' >&2 || true
-python3 - "$work/create.json" <<'PY'
+echo "$(nproc) cores; load average $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+for set in all two; do
+  # hyperfine itself is kept to the two cores: what it starts inherits them.
+  if [ "$set" = all ]; then pin=(); cores=$(nproc); else pin=(taskset -c "${TWO_CORES:-0,1}"); cores=2; fi
+  "${pin[@]}" hyperfine --shell=none --warmup 2 --runs "${RUNS:-10}" --export-json "$work/create.json" \
+    --prepare "rm -rf $work/out" \
+    --command-name "git clone" "git clone -q $url $work/out/git" \
+    --command-name "kovane project create" \
+    "$kovane project create com.acme.bench -r $url -d $work/out/kovane -v 1.0.0" 2>&1 >/dev/null |
+    grep -v '^$' >&2 || true
+  python3 - "$work/create.json" "$cores" <<'PY'
 import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 git, kovane = results["git clone"], results["kovane project create"]
 ratio = kovane["mean"] / git["mean"]
-print("git clone %.1f ms, kovane project create %.1f ms: %.2f times git's time (goal: at most 1.2)"
-      % (git["mean"] * 1000, kovane["mean"] * 1000, ratio))
+print("on %s cores: git clone %.1f ms, kovane project create %.1f ms: %.2f times git's time (goal: at most 1.0)"
+      % (sys.argv[2], git["mean"] * 1000, kovane["mean"] * 1000, ratio))
 PY
+done
