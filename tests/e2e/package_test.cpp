@@ -79,7 +79,7 @@ TEST_F(DebianPackage, CarriesTheVersionAndTheLibrariesOpenedAtRunTime) {
   EXPECT_EQ(field("Version"), config::version);
   std::string depends = field("Depends");
   // Opened with dlopen, so only the declaration names them; each with a lowest version.
-  for (const char* library : {"libcurl4 (>= ", "libzip4 (>= ", "libgit2-", "zlib1g (>= "}) {
+  for (const char* library : {"libcurl4 (>= ", "libzip4 (>= ", "libgit2-", "zlib1g (>= ", "libdeflate0 (>= "}) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   }
   EXPECT_NE(depends.find("libc6 (>= "), std::string::npos) << "the linked libraries, from dpkg-shlibdeps";

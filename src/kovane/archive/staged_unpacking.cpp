@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <new>
 
+#include "kovane/archive/deflate_library.hpp"
 #include "kovane/archive/zlib_library.hpp"
 #include "kovane/platform/available_cores.hpp"
 
@@ -60,8 +63,8 @@ class Inflater {
 }  // namespace
 
 StagedUnpacking::StagedUnpacking(std::filesystem::path archive, const std::filesystem::path& folder,
-                                 unsigned workers)
-    : archivePath_(std::move(archive)) {
+                                 unsigned workers, std::uint64_t wholeInflationBudget)
+    : archivePath_(std::move(archive)), wholeBudget_(wholeInflationBudget) {
   folder_.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   std::string error;
   if (!folder_ || loadZlibLibrary(error) == nullptr) return;  // nothing is staged
@@ -155,6 +158,12 @@ void StagedUnpacking::scan() {
 void StagedUnpacking::work() {
   std::vector<char> input(chunkSize);
   std::vector<char> output(chunkSize);
+  WholeBuffer whole;
+  struct Release {
+    std::atomic<std::uint64_t>& held;
+    WholeBuffer& whole;
+    ~Release() { held -= whole.size; }
+  } release{wholeBytes_, whole};
   for (;;) {
     Job job;
     {
@@ -165,7 +174,7 @@ void StagedUnpacking::work() {
       jobs_.pop_front();
     }
     mode_t mode = 0;
-    if (stage(job, input, output, mode)) {
+    if (stage(job, input, output, whole, mode)) {
       std::lock_guard lock(mutex_);
       staged_[job.record.headerOffset] = Staged{job.record, mode};
     }
@@ -173,7 +182,7 @@ void StagedUnpacking::work() {
 }
 
 bool StagedUnpacking::stage(const Job& job, std::vector<char>& input, std::vector<char>& output,
-                            mode_t& mode) {
+                            WholeBuffer& whole, mode_t& mode) {
   std::string error;
   const ZlibLibrary* zlib = loadZlibLibrary(error);
   const std::string name = std::to_string(job.record.headerOffset);
@@ -204,6 +213,8 @@ bool StagedUnpacking::stage(const Job& job, std::vector<char>& input, std::vecto
         position += count;
         unread -= count;
       }
+    } else if (std::optional<bool> inflated = inflateWhole(job, out.get(), whole)) {
+      return *inflated;
     } else {
       Inflater inflater(*zlib);
       if (!inflater.ready()) return false;
@@ -234,6 +245,57 @@ bool StagedUnpacking::stage(const Job& job, std::vector<char>& input, std::vecto
   out.reset();
   ::unlinkat(folder_.get(), name.c_str(), 0);
   return false;
+}
+
+std::optional<bool> StagedUnpacking::inflateWhole(const Job& job, int out, WholeBuffer& whole) {
+  std::string error;
+  const DeflateLibrary* deflate = loadDeflateLibrary(error);
+  const EntryRecord& record = job.record;
+  if (deflate == nullptr || record.compressedSize > wholeBudget_ ||
+      record.size > wholeBudget_ - record.compressedSize)
+    return std::nullopt;
+  const std::uint64_t needed = record.compressedSize + record.size;
+  if (needed > whole.size) {
+    // Doubled where the budget allows, so that a worker seldom maps fresh memory.
+    std::uint64_t grown = 0;
+    for (std::uint64_t taken = wholeBytes_.load();;) {
+      const std::uint64_t room = wholeBudget_ - taken + whole.size;  // for this worker's buffer
+      if (taken > wholeBudget_ || room < needed) return std::nullopt;
+      grown = std::min(room, std::max(needed, 2 * whole.size));
+      if (wholeBytes_.compare_exchange_weak(taken, taken + grown - whole.size)) break;
+    }
+    whole.data.reset(new (std::nothrow) char[static_cast<std::size_t>(grown)]);
+    if (whole.data == nullptr) {
+      wholeBytes_ -= grown;
+      whole.size = 0;
+      return std::nullopt;
+    }
+    whole.size = grown;
+  }
+  // The same checks as the stream's: the data must end exactly where the
+  // deflate stream does and unpack to exactly the declared size and CRC-32.
+  const auto packedSize = static_cast<std::size_t>(record.compressedSize);
+  const auto size = static_cast<std::size_t>(record.size);
+  char* packed = whole.data.get();
+  char* unpacked = packed + packedSize;
+  if (!waitFor(job.dataOffset + record.compressedSize) || !readAt(job.dataOffset, packed, packedSize))
+    return false;
+  std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
+      deflate->allocDecompressor(), deflate->freeDecompressor);
+  if (decompressor == nullptr) return false;
+  std::size_t consumed = 0;
+  std::size_t produced = 0;
+  if (deflate->decompress(decompressor.get(), packed, packedSize, unpacked, size, &consumed, &produced) !=
+          LIBDEFLATE_SUCCESS ||
+      consumed != packedSize || produced != size)
+    return false;
+  if (deflate->crc32(0, unpacked, size) != record.crc) return false;
+  // In pieces, as the stream writes: the kernel lays out a single large write
+  // in large pages whose preparation costs more than the copy.
+  for (std::size_t at = 0; at < size; at += chunkSize) {
+    if (!writeAll(out, unpacked + at, std::min(chunkSize, size - at))) return false;
+  }
+  return true;
 }
 
 void StagedUnpacking::readCentralDirectory() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,10 +41,17 @@ namespace kovane::archive {
 // extraction reads it from the archive as it would without staging.
 class StagedUnpacking {
  public:
+  // The most bytes (compressed data and unpacked data together) the workers
+  // hold at once to inflate deflated entries whole, once all their data is in,
+  // with libdeflate: faster than zlib's stream, which takes every entry that
+  // would pass the budget, and every entry where libdeflate cannot be loaded.
+  static constexpr std::uint64_t defaultWholeInflationBudget = 128 * 1024 * 1024;
+
   // Stages the archive at `archive` into `folder`, an empty folder of the
   // caller's on the file system of the extraction's destination, with
   // `workers` threads (0: one per available core, at most 12).
-  StagedUnpacking(std::filesystem::path archive, const std::filesystem::path& folder, unsigned workers = 0);
+  StagedUnpacking(std::filesystem::path archive, const std::filesystem::path& folder, unsigned workers = 0,
+                  std::uint64_t wholeInflationBudget = defaultWholeInflationBudget);
   // Stops the threads; the staged files stay for the folder's owner to remove.
   ~StagedUnpacking();
   StagedUnpacking(const StagedUnpacking&) = delete;
@@ -81,9 +89,21 @@ class StagedUnpacking {
     bool claimed = false;
   };
 
+  // A worker's buffer for inflating entries whole, kept from one entry to the
+  // next (fresh pages cost the kernel as much as the copy); its size counts
+  // against the budget while the worker lives.
+  struct WholeBuffer {
+    std::unique_ptr<char[]> data;
+    std::uint64_t size = 0;
+  };
+
   void scan();
   void work();
-  bool stage(const Job& job, std::vector<char>& input, std::vector<char>& output, mode_t& mode);
+  bool stage(const Job& job, std::vector<char>& input, std::vector<char>& output, WholeBuffer& whole,
+             mode_t& mode);
+  // Inflates the deflated entry of `job` whole into `out`; nullopt when the
+  // budget has no room for it now, and the stream must do.
+  std::optional<bool> inflateWhole(const Job& job, int out, WholeBuffer& whole);
   // Waits until `end` bytes are written or the archive is whole; false when
   // they never will be.
   bool waitFor(std::uint64_t end);
@@ -100,6 +120,8 @@ class StagedUnpacking {
   std::uint64_t written_ = 0;
   bool whole_ = false;
   std::atomic<bool> stopping_{false};
+  const std::uint64_t wholeBudget_;
+  std::atomic<std::uint64_t> wholeBytes_{0};  // held by inflateWhole
   bool scanned_ = false;
   std::deque<Job> jobs_;
   std::unordered_map<std::uint64_t, Staged> staged_;  // by local header offset

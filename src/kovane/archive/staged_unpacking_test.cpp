@@ -4,12 +4,14 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
 #include "kovane/archive/unzip.hpp"
 #include "support/fatal_text.hpp"
 #include "support/file_text.hpp"
+#include "support/raw_zip.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_context.hpp"
 #include "support/zip_builder.hpp"
@@ -89,6 +91,63 @@ TEST_F(StagedUnpackingTest, AStagedCopyIsNotUsedForAnEntryTheDirectoryDescribesO
   EXPECT_EQ(staged.stagedCount(), 2u);
   EXPECT_EQ(testing::fatalText([&] { Unzip(archive, destination, 1, &staged); }),
             "Could not write file 'top/a CRC error\n");
+}
+
+// Deflated entries that lie about their data, as an attacker would build
+// them, inflated whole (libdeflate) and as a stream (zlib, a budget of 0):
+// neither stages any of them, and the extraction meets what it meets without
+// staging, byte for byte; honest entries, small and large, are staged.
+TEST_F(StagedUnpackingTest, AnEntryThatLiesAboutItsDataIsNeverStagedWholeOrStreamed) {
+  std::string large;
+  for (int i = 0; large.size() < 600000; ++i) large += "row " + std::to_string(i * 7919 % 100003) + "\n";
+  using Lie = std::function<void(testing::RawEntry&)>;
+  struct Case {
+    const char* name;
+    std::string content;
+    Lie lie;
+    bool staged;
+  };
+  const Case cases[] = {
+      {"honest", "plain text\n", [](testing::RawEntry&) {}, true},
+      {"honest and large", large, [](testing::RawEntry&) {}, true},
+      {"inflates past its size", large, [](testing::RawEntry& e) { e.size -= 1; }, false},
+      {"inflates short of its size", large, [](testing::RawEntry& e) { e.size += 1; }, false},
+      {"data beyond the stream's end", large, [](testing::RawEntry& e) { e.data += "trailing"; }, false},
+      {"stream cut short", large, [](testing::RawEntry& e) { e.data.resize(e.data.size() / 2); }, false},
+      {"corrupt stream", large,
+       [](testing::RawEntry& e) {
+         for (std::size_t at = e.data.size() / 3; at < e.data.size() / 3 + 16; ++at) e.data[at] ^= 0x5a;
+       },
+       false},
+      {"wrong CRC-32", large, [](testing::RawEntry& e) { e.crc ^= 1; }, false},
+      {"empty stream declaring data", "", [](testing::RawEntry& e) { e.size = 10; }, false},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    testing::RawEntry entry = testing::RawEntry::deflated("top/file", c.content);
+    c.lie(entry);
+    testing::RawZip zip;
+    auto top = zip.local(testing::RawEntry::folder("top/"));
+    auto file = zip.local(entry);
+    zip.directory({top, file});
+    testing::writeText(source, zip.bytes());
+    const fs::path plain = root.path() / ("plain" + std::to_string(index));
+    const std::string plainFailure = testing::fatalText([&] { Unzip(source, plain, 1, nullptr); });
+    for (std::uint64_t budget : {StagedUnpacking::defaultWholeInflationBudget, std::uint64_t{0}}) {
+      const fs::path folder = root.path() / ("staging" + std::to_string(index));
+      const fs::path unpacked = root.path() / ("staged" + std::to_string(index++));
+      fs::create_directories(folder);
+      StagedUnpacking staged(archive, folder, 2, budget);
+      download(zip.bytes(), staged);
+      staged.complete();
+      EXPECT_EQ(staged.stagedCount(), c.staged ? 1u : 0u) << c.name << ", budget " << budget;
+      EXPECT_EQ(testing::fatalText([&] { Unzip(archive, unpacked, 1, &staged); }), plainFailure)
+          << c.name << ", budget " << budget;
+      if (plainFailure.empty()) {
+        EXPECT_EQ(testing::readText(unpacked / "top/file"), testing::readText(plain / "top/file")) << c.name;
+      }
+    }
+  }
 }
 
 // Corrupt data, an archive cut short, and an extraction abandoned halfway:

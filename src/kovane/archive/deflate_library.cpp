@@ -1,0 +1,34 @@
+#include "kovane/archive/deflate_library.hpp"
+
+#include "kovane/library_names.hpp"
+#include "kovane/platform/shared_library.hpp"
+
+namespace kovane::archive {
+namespace {
+
+struct LoadedDeflateLibrary {
+  platform::SharedLibrary library{config::deflateLibrary};
+  DeflateLibrary table;
+  bool complete = false;
+
+  LoadedDeflateLibrary() {
+    complete = library.isOpen() &&
+               library.resolve(table.allocDecompressor, "libdeflate_alloc_decompressor") &&
+               library.resolve(table.freeDecompressor, "libdeflate_free_decompressor") &&
+               library.resolve(table.decompress, "libdeflate_deflate_decompress_ex") &&
+               library.resolve(table.crc32, "libdeflate_crc32");
+  }
+};
+
+}  // namespace
+
+const DeflateLibrary* loadDeflateLibrary(std::string& error) {
+  static const LoadedDeflateLibrary loaded;
+  if (!loaded.complete) {
+    error = loaded.library.error();
+    return nullptr;
+  }
+  return &loaded.table;
+}
+
+}  // namespace kovane::archive
