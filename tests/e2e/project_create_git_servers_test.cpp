@@ -98,6 +98,20 @@ TEST_F(ProjectCreateGitServersTest, ARepositoryThatAsksForCredentialsSaysHowToGi
   }
 }
 
+TEST_F(ProjectCreateGitServersTest, ForProgramsTheRemotesProgressIsLeftOut) {
+  NginxGitServer server(repositories(), certificates);
+  RunResult forPeople = create(server.httpsUrl("starter.git"), "people");
+  EXPECT_EQ(forPeople.status, 0) << forPeople.err;
+  EXPECT_NE(forPeople.err.find("Counting objects"), std::string::npos) << forPeople.err;
+
+  runner.setEnv("KOVANE_CLI_OUTPUT", "json");
+  RunResult forPrograms = create(server.httpsUrl("starter.git"), "programs");
+  EXPECT_EQ(forPrograms.status, 0) << forPrograms.err;
+  EXPECT_EQ(forPrograms.out, "");
+  EXPECT_EQ(forPrograms.err.find("objects"), std::string::npos) << forPrograms.err;
+  EXPECT_TRUE(fs::exists(project("programs") / "gradlew"));
+}
+
 // Accepted where git accepts it, refused where git refuses it: the address entries of subjectAltName
 // count for an address, and a DNS entry that spells an address does not.
 TEST_F(ProjectCreateGitServersTest, ServerCertificatesAreJudgedAsGitJudgesThem) {

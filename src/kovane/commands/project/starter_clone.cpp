@@ -7,6 +7,7 @@
 #include "kovane/git/git_client.hpp"
 #include "kovane/http/http_client.hpp"
 #include "kovane/terminal/console.hpp"
+#include "kovane/terminal/output_mode.hpp"
 #include "kovane/util/quoted_text.hpp"
 
 namespace kovane::commands::project {
@@ -62,7 +63,9 @@ void gitClone(context::Context& context, const std::string& url, const std::file
   if (!credentials.user.empty() || !credentials.password.empty())
     options.credentials = http::BasicAuth{credentials.user, credentials.password};
   options.credentialsSource = "--auth user:password";
-  options.progress = [&context](std::string_view text) { context.err(progressForTerminal(text)); };
+  // The remote's counters are progress lines, which results for programs leave out.
+  if (!terminal::jsonOutput(context.environment))
+    options.progress = [&context](std::string_view text) { context.err(progressForTerminal(text)); };
 
   git::CloneResult clone = context.git.clone(url, folder, options);
   // Error texts may quote the remote.
