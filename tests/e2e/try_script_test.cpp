@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
 const std::string createStep = "$ kovane sandbox create demo --version 7.0.0";
-const std::string startStep = "$ kovane sandbox start -d demo";
+const std::string startStep = "$ kovane sandbox start -d --wait demo";
 const std::string infoStep = "$ kovane system info";
 const std::string dumpStep = "$ kovane dump create -d first";
 const std::string listStep = "$ kovane sandbox list";
@@ -80,8 +80,7 @@ class TryScript : public ::testing::Test {
   }
 
   // The script's output with what differs from run to run named: <folder>, the
-  // repository's <url> and <authority> (made in the folder), this <build>, and
-  // the time the server took to answer.
+  // repository's <url> and <authority> (made in the folder) and this <build>.
   std::string normalOutput() const {
     std::string text = scriptOutput();
     const std::string at = folder();
@@ -89,7 +88,6 @@ class TryScript : public ::testing::Test {
       text.replace(found, at.size(), "<folder>");
     text = std::regex_replace(text, std::regex("https://127\\.0\\.0\\.1:[0-9]+"), "<url>");
     text = std::regex_replace(text, std::regex("<folder>/kovane-test-[^/]+/authority\\.pem"), "<authority>");
-    text = std::regex_replace(text, std::regex("it answers \\([0-9]+\\.[0-9]{2}s\\)"), "it answers (<time>)");
     const std::string build = KOVANE_BUILD_DIR;
     for (std::size_t found; (found = text.find(build)) != std::string::npos;)
       text.replace(found, build.size(), "<build>");
@@ -160,8 +158,6 @@ const std::string opening =
     "$ export PATH=<build>:$PATH HOME=<folder>/home\n"
     "$ export KOVANE_CLI_ARTIFACTS_URL=<url> CURL_CA_BUNDLE=<authority>\n"
     "$ export KOVANE_CLI_REMOTE_USER=demo KOVANE_CLI_REMOTE_PASS=demo\n";
-const std::string waited =
-    "\nWaiting for the server to answer on localhost:4848 and localhost:2609... it answers (<time>).\n";
 const std::string removed = "Stopped the substitute artifact repository and removed <folder>.\n";
 
 TEST_F(TryScript, RunsEveryStepAsShownAndLeavesNothingBehindUnlessKept) {
@@ -172,9 +168,8 @@ TEST_F(TryScript, RunsEveryStepAsShownAndLeavesNothingBehindUnlessKept) {
     const std::string at = folder();
     ASSERT_TRUE(at.starts_with(temporary.path().string() + "/kovane-try.")) << context();
     EXPECT_EQ(normalOutput(),
-              opening + "\n" + createStep + "\n<bar>\n\n" + startStep + "\n" + waited + "\n" + infoStep +
-                  "\n\n" + dumpStep + "\n<bar>\n\n" + listStep + "\n\n" + stopStep +
-                  "\n\nAll 6 steps succeeded.\n" +
+              opening + "\n" + createStep + "\n<bar>\n\n" + startStep + "\n\n" + infoStep + "\n\n" +
+                  dumpStep + "\n<bar>\n\n" + listStep + "\n\n" + stopStep + "\n\nAll 6 steps succeeded.\n" +
                   (keep ? "\n"
                           "Kept <folder> (the tool's files are in home/.kovane there). To go on by hand:\n"
                           "  export PATH=<build>:$PATH HOME=<folder>/home\n"
@@ -185,9 +180,9 @@ TEST_F(TryScript, RunsEveryStepAsShownAndLeavesNothingBehindUnlessKept) {
                         : removed))
         << context();
     EXPECT_TRUE(saidInOrder({"Sandbox 'demo' created with distro 'linux-sdk-7.0.0'.\n",
-                             "Started sandbox 'demo' in detached mode.", "    \"Installation\": \"demo\",\n",
-                             "Dumped 2 repositories in ", "* demo ( linux-sdk-7.0.0 )\n",
-                             "Sandbox 'demo' stopped\n"}))
+                             "Started sandbox 'demo' in detached mode.", "Sandbox 'demo' answered after ",
+                             "    \"Installation\": \"demo\",\n", "Dumped 2 repositories in ",
+                             "* demo ( linux-sdk-7.0.0 )\n", "Sandbox 'demo' stopped\n"}))
         << context();
     EXPECT_EQ(session->error().find("scripts/try"), std::string::npos) << context();
     EXPECT_EQ(processesLeft(), std::vector<pid_t>{}) << context();
@@ -216,9 +211,8 @@ TEST_F(TryScript, AFailedStepIsNamedAndWhatItStartedIsStopped) {
         "its output is above\n"}},
       // The server runs when its first request fails: the clean-up stops it.
       {"7.0.0=refusing-server",
-       createStep + "\n<bar>\n\n" + startStep + "\n" + waited + "\n" + infoStep + "\n\n" + stopStep + "\n" +
-           removed,
-       {"Started sandbox 'demo' in detached mode.",
+       createStep + "\n<bar>\n\n" + startStep + "\n\n" + infoStep + "\n\n" + stopStep + "\n" + removed,
+       {"Started sandbox 'demo' in detached mode.", "Sandbox 'demo' answered after ",
         "scripts/try: step 3 of 6 failed (exit status 1): kovane system info; its output is above\n",
         "Sandbox 'demo' stopped\n"}},
   };
@@ -255,8 +249,8 @@ TEST_F(TryScript, CtrlCStopsWhatWasStartedRemovesTheFolderAndEndsAsInterrupted) 
       {{},
        dumpStep,
        "Creating dump ",
-       createStep + "\n<bar>\n\n" + startStep + "\n" + waited + "\n" + infoStep + "\n\n" + dumpStep +
-           "\n<bar>^C\n" + stopStep + "\n" + removed,
+       createStep + "\n<bar>\n\n" + startStep + "\n\n" + infoStep + "\n\n" + dumpStep + "\n<bar>^C\n" +
+           stopStep + "\n" + removed,
        {"scripts/try: interrupted during step 4 of 6 (kovane dump create -d first)\n",
         "Sandbox 'demo' stopped\n"}},
   };
