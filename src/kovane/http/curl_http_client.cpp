@@ -166,6 +166,18 @@ class CurlTransfer : public HttpBody {
   std::vector<HttpHeader> takeHeaders() { return std::move(headers_); }
 
   std::size_t read(char* buffer, std::size_t size, std::string& error) override {
+    // With nothing kept from before, libcurl writes into the caller's buffer
+    // itself (onWrite), and only what does not fit is kept: one copy less.
+    if (position_ == buffer_.size() && size > 0) {
+      direct_ = buffer;
+      directSize_ = size;
+      directFilled_ = 0;
+      bool pumped = true;
+      while (directFilled_ == 0 && position_ == buffer_.size() && !done_ && pumped) pumped = pump(error);
+      direct_ = nullptr;
+      if (directFilled_ > 0) return directFilled_;
+      if (!pumped) return 0;
+    }
     while (position_ == buffer_.size() && !done_) {
       if (!pump(error)) return 0;
     }
@@ -293,8 +305,16 @@ class CurlTransfer : public HttpBody {
       transfer->bodyStarted_ = true;
       transfer->buffer_.reserve(announcedLength(transfer->headers_));
     }
-    transfer->buffer_.append(data, size * count);
-    transfer->received_ += size * count;
+    std::size_t length = size * count;
+    transfer->received_ += length;
+    if (transfer->direct_ != nullptr && transfer->directFilled_ < transfer->directSize_) {
+      std::size_t taken = std::min(length, transfer->directSize_ - transfer->directFilled_);
+      std::memcpy(transfer->direct_ + transfer->directFilled_, data, taken);
+      transfer->directFilled_ += taken;
+      data += taken;
+      length -= taken;
+    }
+    transfer->buffer_.append(data, length);
     return size * count;
   }
 
@@ -337,6 +357,10 @@ class CurlTransfer : public HttpBody {
   std::string buffer_;
   std::size_t position_ = 0;
   std::size_t received_ = 0;
+  // The caller's buffer while read() pumps with nothing kept: onWrite fills it first.
+  char* direct_ = nullptr;
+  std::size_t directSize_ = 0;
+  std::size_t directFilled_ = 0;
   bool bodyStarted_ = false;
   bool done_ = false;
   CURLcode result_ = CURLE_OK;
