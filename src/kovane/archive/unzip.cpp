@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -209,14 +210,6 @@ class Extraction {
     std::size_t perWorker = names.size() * directoryBytesPerEntry + workerFixedBytes;
     threads = static_cast<unsigned>(std::min<std::size_t>(
         {threads, jobs_.size(), std::max<std::size_t>(1, workerMemoryBudget / perWorker)}));
-    // Each worker beyond the first gets its own handle, opened here so that a
-    // handle that cannot be opened only means fewer workers.
-    std::vector<std::unique_ptr<ZipArchive>> handles;
-    for (unsigned i = 1; i < threads; ++i) {
-      auto handle = std::make_unique<ZipArchive>(zip_, archivePath_);
-      if (!handle->isOpen()) break;
-      handles.push_back(std::move(handle));
-    }
     // Largest first, so that no big file starts last and holds up the end.
     order_.resize(jobs_.size());
     for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
@@ -226,8 +219,26 @@ class Extraction {
     firstFailure_ = stopAt;
     {
       std::vector<std::jthread> workers;
-      for (auto& handle : handles) workers.emplace_back([this, &handle] { work(*handle); });
-      work(main_);
+      for (unsigned i = 1; i < threads; ++i) {
+        // Each worker beyond the first opens its own handle when it first has
+        // an entry to read from the archive: with every entry staged, none
+        // does. One that cannot be opened leaves such entries to this thread.
+        workers.emplace_back([this] {
+          std::optional<ZipArchive> handle;
+          work([&]() -> const ZipArchive* {
+            if (!handle) handle.emplace(zip_, archivePath_);
+            return handle->isOpen() ? &*handle : nullptr;
+          });
+        });
+      }
+      work([this]() -> const ZipArchive* { return &main_; });
+    }
+    files::FolderWalker walker(destinationFd_.get());
+    std::vector<char> buffer(copyBufferSize);
+    for (std::size_t left : leftToMain_) {
+      const FileJob& job = jobs_[left];
+      if (job.index > firstFailure_.load()) continue;
+      if (auto failure = writeFile(main_, walker, job, buffer)) record(std::move(*failure));
     }
     return failure_.index == noEntry ? std::nullopt : std::optional<Failure>(failure_);
   }
@@ -371,7 +382,9 @@ class Extraction {
     it->second = job;
   }
 
-  void work(const ZipArchive& archive) {
+  // Takes jobs until none is left; `archive` gives the worker's handle of
+  // the archive, nullptr when it has none.
+  void work(const std::function<const ZipArchive*()>& archive) {
     files::FolderWalker walker(destinationFd_.get());
     std::vector<char> buffer(copyBufferSize);
     for (;;) {
@@ -380,21 +393,30 @@ class Extraction {
       const FileJob& job = jobs_[order_[next]];
       // The sequential order would have stopped before reaching this entry.
       if (job.index > firstFailure_.load()) continue;
-      if (auto failure = writeFile(archive, walker, job, buffer)) record(std::move(*failure));
+      if (moveStaged(walker, job)) continue;
+      const ZipArchive* handle = archive();
+      if (handle == nullptr) {
+        std::lock_guard lock(failureMutex_);
+        leftToMain_.push_back(order_[next]);
+        continue;
+      }
+      if (auto failure = writeFile(*handle, walker, job, buffer)) record(std::move(*failure));
     }
+  }
+
+  // Moves the job's staged copy into place, when there is one to take.
+  bool moveStaged(files::FolderWalker& walker, const FileJob& job) {
+    if (!job.keep || staged_ == nullptr || !job.expected) return false;
+    files::WalkError walkError;
+    int folder = walker.open(std::span(job.components).first(job.components.size() - 1), false, walkError);
+    return folder >= 0 &&
+           staged_->moveInto(job.index, *job.expected, folder, job.components.back().c_str(), job.mode);
   }
 
   std::optional<Failure> writeFile(const ZipArchive& archive, files::FolderWalker& walker, const FileJob& job,
                                    std::vector<char>& buffer) {
     const std::string& name = names_->at(job.index);
     std::filesystem::path target = destination_ / files::joinComponents(job.components);
-    if (job.keep && staged_ != nullptr && job.expected) {
-      files::WalkError walkError;
-      int folder = walker.open(std::span(job.components).first(job.components.size() - 1), false, walkError);
-      if (folder >= 0 &&
-          staged_->moveInto(job.index, *job.expected, folder, job.components.back().c_str(), job.mode))
-        return std::nullopt;
-    }
     ZipEntryReader reader(archive, job.index);
     if (!reader.isOpen())
       return Failure{job.index, fmt::format("Could not read file '{}'", name), reader.error()};
@@ -463,6 +485,7 @@ class Extraction {
   std::atomic<std::size_t> firstFailure_{noEntry};
   std::mutex failureMutex_;
   Failure failure_;
+  std::vector<std::size_t> leftToMain_;  // jobs of workers without a handle
 };
 
 // Ends the process when the file system that will hold `destination` has less
