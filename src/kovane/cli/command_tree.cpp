@@ -1,22 +1,49 @@
 #include "kovane/cli/command_tree.hpp"
 
 #include "kovane/cli/application_identity.hpp"
+#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/app/app.hpp"
 #include "kovane/commands/cms/cms.hpp"
 #include "kovane/commands/dump/dump.hpp"
 #include "kovane/commands/export/export.hpp"
 #include "kovane/commands/project/project.hpp"
+#include "kovane/commands/project/project_folder.hpp"
 #include "kovane/commands/remote/remote.hpp"
 #include "kovane/commands/repo/repo.hpp"
 #include "kovane/commands/sandbox/sandbox.hpp"
 #include "kovane/commands/snapshot/snapshot.hpp"
 #include "kovane/commands/system/system.hpp"
 #include "kovane/commands/task/task.hpp"
+#include "kovane/context/context.hpp"
 
 namespace kovane::cli {
+namespace {
+
+// What each command needs, given once here rather than by every leaf.
+void provideNeeds(command::Command& command) {
+  for (command::Needs need : command.needs) {
+    switch (need) {
+      case command::Needs::Remote:
+        command.flags.push_back(command::authFlag());
+        command.flags.push_back(command::remoteFlag());
+        command.flags.push_back(command::authFileFlag());
+        break;
+      case command::Needs::ProjectFolder:
+        command.action = [action = std::move(command.action)](context::Context& context,
+                                                              const command::ParsedCommand& parsed) {
+          commands::project::ensureValidProjectFolder(context.paths.currentFolder());
+          action(context, parsed);
+        };
+        break;
+    }
+  }
+  for (command::Command& subcommand : command.subcommands) provideNeeds(subcommand);
+}
+
+}  // namespace
 
 command::Command buildApplication(context::Context& context) {
-  return {
+  command::Command application{
       .usage = std::string(applicationUsage),
       .subcommands =
           {
@@ -54,6 +81,8 @@ command::Command buildApplication(context::Context& context) {
                .whenUnset = "120"},
           },
   };
+  provideNeeds(application);
+  return application;
 }
 
 }  // namespace kovane::cli

@@ -73,12 +73,23 @@ class ParsedCommand {
 
 using Action = std::function<void(context::Context&, const ParsedCommand&)>;
 
+// What a leaf needs beyond its own flags; the command tree provides it
+// (cli/command_tree.cpp), so that no leaf adds or checks it by hand.
+enum class Needs {
+  // The server's management interface: the credentials flag `--auth, -a` ends the documented
+  // flags, followed by the hidden `--remote` and `--auth-file`.
+  Remote,
+  // A project folder: a current folder without the Gradle wrapper ends the command first.
+  ProjectFolder,
+};
+
 struct Command {
   std::string name{};
   std::vector<std::string> aliases{};
   std::string usage{};
   std::string category{};
   std::vector<Flag> flags{};
+  std::vector<Needs> needs{};
   std::vector<Command> subcommands{};
   Action action{};
   // What help shows for the positional arguments; empty for "[arguments...]".

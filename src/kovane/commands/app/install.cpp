@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "kovane/command/auth_flag.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/remote/install_from_file.hpp"
 #include "kovane/remote/marshalled_url.hpp"
@@ -80,10 +79,8 @@ command::Command installCommand() {
           {
               {.names = "url, u", .usage = "The URL of the application", .kind = command::Flag::Kind::Text},
               {.names = "file, f", .usage = "Application file", .kind = command::Flag::Kind::Text},
-              command::authFlag(),
-              command::remoteFlag(),
-              command::authFileFlag(),
           },
+      .needs = {command::Needs::Remote},
       .action =
           [](context::Context& context, const command::ParsedCommand& parsed) {
             runInstall(context, parseInstallOptions(parsed));

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/cms/records.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/remote/request.hpp"
@@ -74,10 +73,8 @@ command::Command reprocessCommand() {
               {.names = "skip-children",
                .usage = "Flag to skip processing of content children.",
                .kind = command::Flag::Kind::Bool},
-              command::authFlag(),
-              command::remoteFlag(),
-              command::authFileFlag(),
           },
+      .needs = {command::Needs::Remote},
       .action =
           [](context::Context& context, const command::ParsedCommand& parsed) {
             runReprocess(context, parseReprocessOptions(parsed));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "kovane/command/auth_flag.hpp"
 #include "kovane/command/no_wait_flag.hpp"
 #include "kovane/commands/dump/dump_name.hpp"
 #include "kovane/commands/dump/dump_records.hpp"
@@ -76,10 +75,8 @@ command::Command createCommand() {
                .usage = "Max number of versions to dump in addition to current version.",
                .kind = command::Flag::Kind::Text},
               command::noWaitFlag(),
-              command::authFlag(),
-              command::remoteFlag(),
-              command::authFileFlag(),
           },
+      .needs = {command::Needs::Remote},
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },
   };

@@ -1,6 +1,5 @@
 #include "kovane/commands/dump/list.hpp"
 
-#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/dump/dump_name.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/terminal/output_mode.hpp"
@@ -29,12 +28,7 @@ command::Command listCommand() {
       .name = "list",
       .aliases = {"ls"},
       .usage = "List available dumps",
-      .flags =
-          {
-              command::authFlag(),
-              command::remoteFlag(),
-              command::authFileFlag(),
-          },
+      .needs = {command::Needs::Remote},
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runList(context, parseListOptions(parsed)); },
   };

@@ -1,6 +1,5 @@
 #include "kovane/commands/dump/load.hpp"
 
-#include "kovane/command/auth_flag.hpp"
 #include "kovane/command/no_wait_flag.hpp"
 #include "kovane/commands/dump/dump_name.hpp"
 #include "kovane/commands/dump/dump_records.hpp"
@@ -79,10 +78,8 @@ command::Command loadCommand() {
                .usage = "Upgrade the dump if necessary (default is false)",
                .kind = command::Flag::Kind::Bool},
               command::noWaitFlag(),
-              command::authFlag(),
-              command::remoteFlag(),
-              command::authFileFlag(),
           },
+      .needs = {command::Needs::Remote},
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runLoad(context, parseLoadOptions(parsed)); },
   };

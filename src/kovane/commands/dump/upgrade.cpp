@@ -1,6 +1,5 @@
 #include "kovane/commands/dump/upgrade.hpp"
 
-#include "kovane/command/auth_flag.hpp"
 #include "kovane/command/no_wait_flag.hpp"
 #include "kovane/commands/dump/dump_name.hpp"
 #include "kovane/commands/dump/dump_records.hpp"
@@ -55,10 +54,8 @@ command::Command upgradeCommand() {
           {
               {.names = "d", .usage = "Dump name.", .kind = command::Flag::Kind::Text},
               command::noWaitFlag(),
-              command::authFlag(),
-              command::remoteFlag(),
-              command::authFileFlag(),
           },
+      .needs = {command::Needs::Remote},
       .action =
           [](context::Context& context, const command::ParsedCommand& parsed) {
             runUpgrade(context, parseUpgradeOptions(parsed));

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "kovane/command/auth_flag.hpp"
 #include "kovane/command/no_wait_flag.hpp"
 #include "kovane/commands/export/export_flags.hpp"
 #include "kovane/commands/export/records.hpp"
@@ -77,10 +76,8 @@ command::Command createCommand() {
                .usage = "Show the result without making actual changes.",
                .kind = command::Flag::Kind::Bool},
               command::noWaitFlag(),
-              command::authFlag(),
-              command::remoteFlag(),
-              command::authFileFlag(),
           },
+      .needs = {command::Needs::Remote},
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },
   };

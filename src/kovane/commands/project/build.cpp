@@ -18,6 +18,7 @@ command::Command buildCommand() {
   return {
       .name = "build",
       .usage = "Build current project",
+      .needs = {command::Needs::ProjectFolder},
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runBuild(context, parseBuildOptions(parsed)); },
       .argsHint = command::ValueHint::SandboxName,

@@ -27,6 +27,7 @@ command::Command cleanCommand() {
   return {
       .name = "clean",
       .usage = "Clean current project",
+      .needs = {command::Needs::ProjectFolder},
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runClean(context, parseCleanOptions(parsed)); },
       .argsHint = command::ValueHint::SandboxName,

@@ -52,6 +52,7 @@ command::Command deployCommand() {
   return {
       .name = "deploy",
       .usage = "Deploy current project to a sandbox",
+      .needs = {command::Needs::ProjectFolder},
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runDeploy(context, parseDeployOptions(parsed)); },
       .argsHint = command::ValueHint::SandboxName,

@@ -1,6 +1,5 @@
 #include "kovane/commands/project/install.hpp"
 
-#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/project/gradle_task.hpp"
 #include "kovane/commands/project/jar_path.hpp"
 #include "kovane/remote/install_from_file.hpp"
@@ -26,12 +25,7 @@ command::Command installCommand() {
       .name = "install",
       .aliases = {"i"},
       .usage = "Build current project and install it to Kovane Zolt",
-      .flags =
-          {
-              command::authFlag(),
-              command::remoteFlag(),
-              command::authFileFlag(),
-          },
+      .needs = {command::Needs::Remote, command::Needs::ProjectFolder},
       .action =
           [](context::Context& context, const command::ParsedCommand& parsed) {
             runInstall(context, parseInstallOptions(parsed));

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "kovane/commands/project/project_data.hpp"
-#include "kovane/commands/project/project_folder.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/store/sandbox_creation.hpp"
 
@@ -17,7 +16,6 @@ SandboxOptions parseSandboxOptions(const command::ParsedCommand& parsed) {
 
 void runSandbox(context::Context& context, const SandboxOptions& options) {
   const std::filesystem::path folder = context.paths.currentFolder();
-  ensureValidProjectFolder(folder);
   store::EnsuredSandbox ensured = store::EnsureSandboxExists(
       context, options.sandbox.value_or(std::string{}), "No sandboxes found, do you want to create one?",
       "Select sandbox to use as default for this project:", true);
@@ -31,6 +29,7 @@ command::Command sandboxCommand() {
       .name = "sandbox",
       .aliases = {"sbox", "sb"},
       .usage = "Set the default sandbox associated with the current project",
+      .needs = {command::Needs::ProjectFolder},
       .action =
           [](context::Context& context, const command::ParsedCommand& parsed) {
             runSandbox(context, parseSandboxOptions(parsed));

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "kovane/commands/project/project_data.hpp"
-#include "kovane/commands/project/project_folder.hpp"
 #include "kovane/commands/project/terminal_command.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/platform/keyboard_signals.hpp"
@@ -36,7 +35,6 @@ ShellOptions parseShellOptions(const command::ParsedCommand&) { return {}; }
 
 void runShell(context::Context& context, const ShellOptions&) {
   const std::filesystem::path folder = context.paths.currentFolder();
-  ensureValidProjectFolder(folder);
   ProjectData data = readProjectData(folder);
   // An empty link names no sandbox: its variables then name no folder.
   store::Sandbox sandbox =
@@ -71,6 +69,7 @@ command::Command shellCommand() {
   return {
       .name = "shell",
       .usage = "Creates a new shell with project environment variables",
+      .needs = {command::Needs::ProjectFolder},
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runShell(context, parseShellOptions(parsed)); },
   };

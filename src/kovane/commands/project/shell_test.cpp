@@ -117,12 +117,7 @@ TEST_F(ShellTest, FailuresBeforeTheStartEndTheCommand) {
             "Could not start new shell exec /bin/fake-shell: No such file or directory\n");
   EXPECT_EQ(test.fakeProcesses.waits, 0);
   EXPECT_EQ(test.terminal.err(), "");
-
-  // not a project
-  fs::remove(project / "gradlew");
-  platform::ProcessExit exit = testing::exitOf([&] { run(); });
-  EXPECT_EQ(exit.status(), 0);
-  EXPECT_EQ(exit.errorText(), "Not a valid project folder\n");
+  // Outside a project folder the command tree ends the command before it runs (cli/command_tree_test.cpp).
 }
 
 }  // namespace

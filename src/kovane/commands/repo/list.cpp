@@ -1,6 +1,5 @@
 #include "kovane/commands/repo/list.hpp"
 
-#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/repo/records.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/remote/request.hpp"
@@ -27,12 +26,7 @@ command::Command listCommand() {
       .name = "list",
       .aliases = {"ls"},
       .usage = "List available repos",
-      .flags =
-          {
-              command::authFlag(),
-              command::remoteFlag(),
-              command::authFileFlag(),
-          },
+      .needs = {command::Needs::Remote},
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runList(context, parseListOptions(parsed)); },
   };

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/repo/records.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/remote/request.hpp"
@@ -76,10 +75,8 @@ command::Command readonlyCommand() {
               {.names = "r",
                .usage = "Single repository to toggle read-only mode for",
                .kind = command::Flag::Kind::Text},
-              command::authFlag(),
-              command::remoteFlag(),
-              command::authFileFlag(),
           },
+      .needs = {command::Needs::Remote},
       .action =
           [](context::Context& context, const command::ParsedCommand& parsed) {
             runReadonly(context, parseReadonlyOptions(parsed));

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/repo/records.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/remote/request.hpp"
@@ -92,10 +91,8 @@ command::Command reindexCommand() {
               {.names = "i",
                .usage = "If true, the indices will be deleted before recreated.",
                .kind = command::Flag::Kind::Bool},
-              command::authFlag(),
-              command::remoteFlag(),
-              command::authFileFlag(),
           },
+      .needs = {command::Needs::Remote},
       .action =
           [](context::Context& context, const command::ParsedCommand& parsed) {
             runReindex(context, parseReindexOptions(parsed));

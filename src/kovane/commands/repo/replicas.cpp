@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/repo/records.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/remote/request.hpp"
@@ -71,12 +70,7 @@ command::Command replicasCommand() {
   return {
       .name = "replicas",
       .usage = "Set the number of replicas in the cluster.",
-      .flags =
-          {
-              command::authFlag(),
-              command::remoteFlag(),
-              command::authFileFlag(),
-          },
+      .needs = {command::Needs::Remote},
       .action =
           [](context::Context& context, const command::ParsedCommand& parsed) {
             runReplicas(context, parseReplicasOptions(parsed));

@@ -1,6 +1,5 @@
 #include "kovane/commands/snapshot/create.hpp"
 
-#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/snapshot/records.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/remote/request.hpp"
@@ -45,10 +44,8 @@ command::Command createCommand() {
               {.names = "repo, r",
                .usage = "The name of the repository to snapshot",
                .kind = command::Flag::Kind::Text},
-              command::authFlag(),
-              command::remoteFlag(),
-              command::authFileFlag(),
           },
+      .needs = {command::Needs::Remote},
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },
   };

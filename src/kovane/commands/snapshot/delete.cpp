@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/snapshot/before_date.hpp"
 #include "kovane/commands/snapshot/records.hpp"
 #include "kovane/commands/snapshot/snapshot_choice.hpp"
@@ -98,10 +97,8 @@ command::Command deleteCommand() {
               {.names = "snapshot, snap",
                .usage = "The name of the snapshot to delete",
                .kind = command::Flag::Kind::Text},
-              command::authFlag(),
-              command::remoteFlag(),
-              command::authFileFlag(),
           },
+      .needs = {command::Needs::Remote},
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runDelete(context, parseDeleteOptions(parsed)); },
   };

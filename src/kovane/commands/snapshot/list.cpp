@@ -1,6 +1,5 @@
 #include "kovane/commands/snapshot/list.hpp"
 
-#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/snapshot/records.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/remote/request.hpp"
@@ -33,12 +32,7 @@ command::Command listCommand() {
       .name = "list",
       .aliases = {"ls"},
       .usage = "Returns a list of existing snapshots with name and status.",
-      .flags =
-          {
-              command::authFlag(),
-              command::remoteFlag(),
-              command::authFileFlag(),
-          },
+      .needs = {command::Needs::Remote},
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runList(context, parseListOptions(parsed)); },
   };

@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/snapshot/records.hpp"
 #include "kovane/commands/snapshot/snapshot_choice.hpp"
 #include "kovane/context/context.hpp"
@@ -63,10 +62,8 @@ command::Command restoreCommand() {
               {.names = "snapshot, snap",
                .usage = "The name of the snapshot to restore",
                .kind = command::Flag::Kind::Text},
-              command::authFlag(),
-              command::remoteFlag(),
-              command::authFileFlag(),
           },
+      .needs = {command::Needs::Remote},
       .action =
           [](context::Context& context, const command::ParsedCommand& parsed) {
             runRestore(context, parseRestoreOptions(parsed));

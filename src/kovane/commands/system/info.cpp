@@ -1,6 +1,5 @@
 #include "kovane/commands/system/info.hpp"
 
-#include "kovane/command/auth_flag.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/response.hpp"
@@ -25,12 +24,7 @@ command::Command infoCommand() {
       .name = "info",
       .aliases = {"i"},
       .usage = "Zolt distribution info",
-      .flags =
-          {
-              command::authFlag(),
-              command::remoteFlag(),
-              command::authFileFlag(),
-          },
+      .needs = {command::Needs::Remote},
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runInfo(context, parseInfoOptions(parsed)); },
   };

@@ -1,6 +1,5 @@
 #include "kovane/commands/task/status.hpp"
 
-#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/task/task_id.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/remote/request.hpp"
@@ -29,12 +28,7 @@ command::Command statusCommand() {
   return {
       .name = "status",
       .usage = "Print a server task's record once",
-      .flags =
-          {
-              command::authFlag(),
-              command::remoteFlag(),
-              command::authFileFlag(),
-          },
+      .needs = {command::Needs::Remote},
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runStatus(context, parseStatusOptions(parsed)); },
       .argsUsage = "ID",

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/task/task_id.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/task.hpp"
@@ -33,12 +32,7 @@ command::Command waitCommand() {
   return {
       .name = "wait",
       .usage = "Follow a server task until it ends",
-      .flags =
-          {
-              command::authFlag(),
-              command::remoteFlag(),
-              command::authFileFlag(),
-          },
+      .needs = {command::Needs::Remote},
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runWait(context, parseWaitOptions(parsed)); },
       .argsUsage = "ID",
