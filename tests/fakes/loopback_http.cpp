@@ -1,5 +1,7 @@
 #include "fakes/loopback_http.hpp"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <stdexcept>
@@ -8,9 +10,13 @@
 namespace kovane::testing {
 
 int bindToLoopback(httplib::Server& server, int port) {
+  // TCP_NODELAY, inherited by every accepted connection: without it an
+  // answer's body waits for the acknowledgement of its headers, which the
+  // client delays some 40 ms, as no server in front of real users does.
   server.set_socket_options([](socket_t socket) {
     int yes = 1;
     ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   });
   int bound = 0;
   if (port == 0) {
