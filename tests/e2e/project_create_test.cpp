@@ -252,6 +252,24 @@ TEST_F(ProjectCreateTest, AnUnreachableMarketplaceLeavesTheCustomRepository) {
   EXPECT_EQ(readText(project() / "src" / "version.txt"), "1.2.0\n");
 }
 
+TEST_F(ProjectCreateTest, ACatalogueLongerThanSixteenMebibytesIsRefused) {
+  // A catalogue is some kilobytes: one of 17 MiB is no catalogue, declared or not.
+  const std::string padding(17 << 20, ' ');
+  for (bool chunked : {false, true}) {
+    Reply reply = Reply::raw(200, "{\"data\":{}}" + padding, "application/json");
+    reply.chunked = chunked;
+    market.on("POST", marketPath, reply);
+    RunResult result = create({"com.acme.shop", "-d", "shop", "-v", "2.0.0"}, "1\nacme/starter\n");
+    EXPECT_EQ(result.status, 1) << chunked;
+    const std::string expected =
+        "Refusing the answer of POST " + marketUrl(market) +
+        (chunked ? ": it is longer than 16 MiB\n"
+                 : ": it declares " + std::to_string(padding.size() + 11) + " bytes, longer than 16 MiB\n");
+    EXPECT_TRUE(result.err.ends_with(expected)) << result.err;
+    EXPECT_FALSE(fs::exists(project()));
+  }
+}
+
 TEST_F(ProjectCreateTest, WithoutInputAMissingValueEndsTheCommandBeforeAnythingIsDone) {
   runner.setEnv("KOVANE_CLI_NO_INPUT", "1");
   struct Case {

@@ -121,6 +121,24 @@ TEST_F(SandboxCreate, ATakenNameOffersTheFirstFreeOne) {
   EXPECT_TRUE(fs::exists(sandboxes / "Sandbox2/home"));
 }
 
+TEST_F(SandboxCreate, AVersionSearchLongerThanSixteenMebibytesIsRefused) {
+  const std::string padding(17 << 20, ' ');
+  for (bool chunked : {false, true}) {
+    Reply reply = Reply::raw(200, "{\"results\":[]}" + padding, "application/json");
+    reply.chunked = chunked;
+    repository.setVersionsReply(reply);
+    RunResult result = runner.run({"sandbox", "create", "demo", "-v", "7.0.0"});
+    EXPECT_EQ(result.status, 1) << chunked;
+    const std::string expected =
+        "Refusing the answer of GET " + repository.url() +
+        "/api/search/versions?g=com.kovane.zolt&a=kovane-zolt-linux-sdk" +
+        (chunked ? ": it is longer than 16 MiB\n"
+                 : ": it declares " + std::to_string(padding.size() + 14) + " bytes, longer than 16 MiB\n");
+    EXPECT_TRUE(result.err.ends_with(expected)) << result.err;
+    EXPECT_EQ(entriesOf(sandboxes), std::vector<std::string>{});
+  }
+}
+
 TEST_F(SandboxCreate, NamesThatCouldNotBeKeptAreRefusedBeforeAnythingIsMade) {
   struct Case {
     std::string name;

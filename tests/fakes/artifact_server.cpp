@@ -79,7 +79,11 @@ struct ArtifactServer::State {
     if (in.path == "/api/search/versions") {
       if (versionsReply) {
         out.status = versionsReply->status;
-        out.set_content(versionsReply->body, versionsReply->contentType);
+        if (versionsReply->chunked) {
+          sendChunked(out, std::make_shared<std::string>(versionsReply->body), versionsReply->contentType);
+        } else {
+          out.set_content(versionsReply->body, versionsReply->contentType);
+        }
         return;
       }
       nlohmann::json results = nlohmann::json::array();
@@ -178,12 +182,9 @@ std::string ArtifactServer::archivePath(const std::string& os, const std::string
 void ArtifactServer::addArchive(const std::string& os, const std::string& version, std::string bytes,
                                 Checksum checksum) {
   std::lock_guard lock(state_->mutex);
-  state_->archives[archivePath(os, version)] = {std::make_shared<const std::string>(std::move(bytes)),
-                                                checksum,
-                                                ArchiveFault::None,
-                                                {},
-                                                "kovane-zolt-" + os + "-sdk-" + version + ".zip",
-                                                {}};
+  state_->archives[archivePath(os, version)] = {
+      std::make_shared<const std::string>(std::move(bytes)), checksum, ArchiveFault::None, {},
+      "kovane-zolt-" + os + "-sdk-" + version + ".zip",      {}};
 }
 
 void ArtifactServer::addDistribution(const std::string& os, const std::string& version, Checksum checksum) {

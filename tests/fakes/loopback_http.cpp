@@ -34,4 +34,15 @@ std::thread serveInBackground(httplib::Server& server) {
   return thread;
 }
 
+void sendChunked(httplib::Response& out, std::shared_ptr<const std::string> body, const std::string& type) {
+  out.set_chunked_content_provider(type, [body](std::size_t offset, httplib::DataSink& sink) {
+    constexpr std::size_t piece = 1 << 20;
+    if (offset >= body->size()) {
+      sink.done();
+      return true;
+    }
+    return sink.write(body->data() + offset, std::min(piece, body->size() - offset));
+  });
+}
+
 }  // namespace kovane::testing

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace kovane::testing {
@@ -14,5 +16,8 @@ int bindToLoopback(httplib::Server& server, int port);
 // Serves the bound `server` on a thread of its own, returned once the server
 // is running; the caller stops the server and joins the thread.
 std::thread serveInBackground(httplib::Server& server);
+
+// Answers with `body` in chunks, declaring no length.
+void sendChunked(httplib::Response& out, std::shared_ptr<const std::string> body, const std::string& type);
 
 }  // namespace kovane::testing

@@ -191,6 +191,8 @@ ManagementServer::ManagementServer(int port) : state_(std::make_shared<State>())
                                  if (keep > 0) sink.write(body->data(), keep);
                                  return false;  // closes the connection before the announced end
                                });
+    } else if (reply.chunked) {
+      sendChunked(out, std::make_shared<std::string>(std::move(reply.body)), reply.contentType);
     } else {
       out.set_content(reply.body, reply.contentType);
     }

@@ -58,6 +58,8 @@ struct Reply {
   // Announces the whole body but sends only its first `dropAfter` bytes, then
   // closes the connection.
   std::optional<std::size_t> dropAfter;
+  // Sends the body in chunks, declaring no length.
+  bool chunked = false;
   // Further headers, such as a redirect's Location.
   std::vector<std::pair<std::string, std::string>> headers{};
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -73,6 +74,13 @@ std::size_t announcedLength(const std::vector<HttpHeader>& headers) {
     return 0;
   return std::min(length, cap);
 }
+
+// A large body that is read whole is gathered in pieces and joined once, into
+// a text of its exact size: grown by doubling, it would hold up to three times
+// the body while moving to each new place. Pieces this large are mapped apart
+// from the heap, so that each one's memory goes back to the system as soon as
+// it is joined, and the body is held about once, not twice.
+constexpr std::size_t pieceSize = std::size_t{32} << 20;
 
 // Owns a header list.
 class HeaderList {
@@ -197,13 +205,27 @@ class CurlTransfer : public HttpBody {
 
   // Hands over what has been received, without copying when nothing was read yet.
   std::string readRest(std::string& text) override {
+    // One round of the exchange may bring the whole body: the pieces are cut
+    // as it is received (onWrite).
+    buffer_.erase(0, position_);
+    position_ = 0;
+    gathering_ = true;
     std::string error;
     while (!done_ && pump(error)) {
     }
+    gathering_ = false;
+    std::vector<std::string> pieces = std::move(pieces_);
     if (error.empty() && result_ != CURLE_OK) error = failureText();
-    if (text.empty() && position_ == 0) {
+    if (pieces.empty() && text.empty() && position_ == 0) {
       text = std::move(buffer_);
     } else {
+      std::size_t total = text.size() + buffer_.size() - position_;
+      for (const std::string& piece : pieces) total += piece.size();
+      text.reserve(total);
+      for (std::string& piece : pieces) {
+        text += piece;
+        std::string().swap(piece);
+      }
       text.append(buffer_, position_);
     }
     buffer_.clear();
@@ -315,6 +337,8 @@ class CurlTransfer : public HttpBody {
       length -= taken;
     }
     transfer->buffer_.append(data, length);
+    if (transfer->gathering_ && transfer->buffer_.size() >= pieceSize)
+      transfer->pieces_.push_back(std::exchange(transfer->buffer_, std::string()));
     return size * count;
   }
 
@@ -368,6 +392,9 @@ class CurlTransfer : public HttpBody {
   std::string reason_;
   std::vector<HttpHeader> headers_;
   bool secure_ = false;
+  // While readRest gathers the body: the parts received before buffer_.
+  bool gathering_ = false;
+  std::vector<std::string> pieces_;
   std::string location_;  // of the latest answer, when it names one
 };
 

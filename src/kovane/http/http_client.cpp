@@ -132,6 +132,24 @@ std::string HttpBody::readRest(std::string& text) {
 
 std::string readAll(HttpBody& body, std::string& text) { return body.readRest(text); }
 
+std::string longerThan(std::size_t longest) {
+  if (longest % (1 << 20) == 0) return "longer than " + std::to_string(longest >> 20) + " MiB";
+  return "longer than " + std::to_string(longest) + " bytes";
+}
+
+std::string readAtMost(HttpBody& body, std::string& text, std::size_t longest) {
+  constexpr std::size_t chunk = 64 * 1024;
+  std::string error;
+  for (;;) {
+    const std::size_t length = text.size();
+    text.resize(length + chunk);
+    std::size_t count = body.read(text.data() + length, chunk, error);
+    text.resize(length + count);
+    if (count == 0) return error;
+    if (text.size() > longest) return "the answer is " + longerThan(longest);
+  }
+}
+
 std::unique_ptr<HttpBody> makeStringBody(std::string text) {
   return std::make_unique<StringBody>(std::move(text));
 }

@@ -65,6 +65,11 @@ class HttpBody {
 
 // Appends the rest of the body to `text`; returns the error text, empty on success.
 std::string readAll(HttpBody& body, std::string& text);
+// Like readAll, for answers that are never long: a body of more than `longest`
+// bytes is read no further, and the error says that it is longer.
+std::string readAtMost(HttpBody& body, std::string& text, std::size_t longest);
+// "longer than 16 MiB" for 16 << 20, else the bytes.
+std::string longerThan(std::size_t longest);
 
 // A body that is already in memory (for doubles and small answers).
 std::unique_ptr<HttpBody> makeStringBody(std::string text);

@@ -19,7 +19,8 @@
 // number_unsigned(std::uint64_t), number_float(double, std::string_view text),
 // number_beyond_range(std::string_view text) (an integer beyond 64 bits, or a
 // number whose magnitude is beyond a double's range, too large or too small),
-// string(std::string&) (the value may be moved from), key(std::string_view),
+// string(std::string&) (a decoded value, which may be moved from),
+// plainString(std::string_view) (a value without escapes, a view of the text), key(std::string_view),
 // start_object(), end_object(), start_array(), end_array().
 
 #include <charconv>
@@ -75,8 +76,11 @@ class JsonParser {
         } else if (c == '"') {
           std::string_view plain;
           if (!readString(plain)) return error_;
-          if (plain.data() != nullptr) scratch_.assign(plain);
-          handler_.string(scratch_);
+          if (plain.data() != nullptr) {
+            handler_.plainString(plain);
+          } else {
+            handler_.string(scratch_);
+          }
           step = Step::AfterValue;
         } else if (c == '-' || (c >= '0' && c <= '9')) {
           if (!readNumber()) return error_;
@@ -208,7 +212,10 @@ class JsonParser {
         scratch_.clear();
       }
       // A long string is at most as long as the rest of the text: one allocation instead of many.
-      if (scratch_.size() + (i - runStart) > scratch_.capacity() && scratch_.capacity() >= 64 * 1024) {
+      // So too a first run that is long: growing by doubling from there would
+      // hold the string about three times over while it moves.
+      const std::size_t needed = scratch_.size() + (i - runStart);
+      if (needed > scratch_.capacity() && (scratch_.capacity() >= 64 * 1024 || needed >= 64 * 1024)) {
         scratch_.reserve(scratch_.size() + (size - runStart));
       }
       scratch_.append(data + runStart, i - runStart);

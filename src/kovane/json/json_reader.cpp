@@ -85,9 +85,21 @@ class Decoder {
     }
   }
 
+  // A string without escapes, still in the text: copied only when it is kept.
+  void plainString(std::string_view text) {
+    Target target = next();
+    if (target.skip) return;
+    std::string value(text);
+    assignString(target, value);
+  }
+
   void string(std::string& value) {
     Target target = next();
     if (target.skip) return;
+    assignString(target, value);
+  }
+
+  void assignString(const Target& target, std::string& value) {
     if (target.capture) return assign(target, nlohmann::json(std::move(value)));
     std::string error;
     if (!target.slot.ops->onString || !target.slot.ops->onString(target.slot.target, value, error)) {

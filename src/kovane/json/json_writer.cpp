@@ -27,6 +27,11 @@ void appendUnicodeEscape(std::string& out, unsigned code) {
 void appendJsonString(std::string& out, std::string_view text) {
   out.reserve(out.size() + text.size() + 2);
   out += '"';
+  appendEscaped(out, text);
+  out += '"';
+}
+
+void appendEscaped(std::string& out, std::string_view text) {
   std::size_t runStart = 0;
   std::size_t i = 0;
   auto flush = [&] { out.append(text.data() + runStart, i - runStart); };
@@ -90,7 +95,6 @@ void appendJsonString(std::string& out, std::string_view text) {
     runStart = i;
   }
   flush();
-  out += '"';
 }
 
 void JsonWriter::newLine(std::size_t depth) {
@@ -171,7 +175,22 @@ void JsonWriter::rawNumber(std::string_view text) {
 
 void JsonWriter::string(std::string_view text) {
   beforeValue();
-  appendJsonString(out_, text);
+  if (!sink_ || text.size() <= chunk_) {
+    appendJsonString(out_, text);
+    return;
+  }
+  // A long text goes to the sink in slices, so that neither it nor its
+  // escaped form is held whole once more.
+  out_ += '"';
+  while (!text.empty()) {
+    std::size_t cut = std::min(chunk_, text.size());
+    // A UTF-8 sequence stays in one slice, so that it is judged whole.
+    while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
+    appendEscaped(out_, text.substr(0, cut));
+    text.remove_prefix(cut);
+    if (out_.size() >= chunk_) sink_(out_);
+  }
+  out_ += '"';
 }
 
 void JsonWriter::beginObject() {

@@ -76,6 +76,8 @@ class JsonWriter {
 
 // Writes `text` as a JSON string (quotes included) with the escaping above.
 void appendJsonString(std::string& out, std::string_view text);
+// The same without the quotes.
+void appendEscaped(std::string& out, std::string_view text);
 
 template <class T>
 void writeJson(JsonWriter& writer, const T& value);

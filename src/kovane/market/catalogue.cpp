@@ -46,7 +46,8 @@ std::vector<Starter> fetchStarters(context::Context& context) {
     return {};
   }
   StartersResponse response;
-  remote::ParseResponse(context, *result.response, response);
+  remote::parseShortResponse(*result.response, response, remote::longestListing,
+                             request.method + " " + http::withoutUserInfo(request.url));
   context.err("Done.\n");
   return std::move(response.Data.Market.Query);
 }

@@ -279,6 +279,33 @@ TEST(PrettyPrintJSON, ReportsValuesThatCannotBeEncoded) {
   EXPECT_EQ(json::PrettyPrintJSON(nlohmann::json(std::nan(""))), "Not a valid JSON: unsupported value: NaN");
 }
 
+// A long text written through a sink goes out in slices; what they add up to
+// is exactly the text written whole, also where a slice would end inside a
+// UTF-8 sequence, an escape or an invalid byte.
+TEST(JsonWriter, ALongTextWrittenInSlicesIsTheTextWrittenWhole) {
+  const std::string tails[] = {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\"\\<", "\xff\xc3", "\n\x01"};
+  for (const std::string& tail : tails) {
+    for (std::size_t before = 1; before <= 8; ++before) {
+      const std::string text = std::string(64 - before, 'a') + tail + std::string(100, 'b') + tail;
+      std::string whole;
+      json::appendJsonString(whole, text);
+
+      std::string out;
+      std::string sent;
+      json::JsonWriter writer(out, 0);
+      writer.flushInto(
+          [&](std::string& slice) {
+            sent += slice;
+            slice.clear();
+          },
+          64);
+      writer.string(text);
+      sent += out;
+      EXPECT_EQ(sent, whole) << before << " " << tail.size();
+    }
+  }
+}
+
 TEST(EncodeRequestBody, IsCompactWithSortedKeysEscapesAndOneLineEnd) {
   nlohmann::json body = {{"name", "a<b"}, {"includeVersions", false}, {"maxAge", "3"}, {"Z", nullptr}};
   EXPECT_EQ(json::encodeRequestBody(body),

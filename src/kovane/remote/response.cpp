@@ -7,6 +7,22 @@
 
 namespace kovane::remote {
 
+void refuseDeclaredLonger(const http::HttpResponse& response, std::size_t longest, std::string_view source) {
+  auto header = response.header("Content-Length");
+  std::uint64_t length = 0;
+  if (!header || std::from_chars(header->data(), header->data() + header->size(), length).ec != std::errc{} ||
+      length <= longest)
+    return;
+  throw platform::ProcessExit(1, "Refusing the answer of " + std::string(source) + ": it declares " +
+                                     std::to_string(length) + " bytes, " + http::longerThan(longest) + "\n");
+}
+
+void refuseReceivedLonger(const std::string& body, std::size_t longest, std::string_view source) {
+  if (body.size() <= longest) return;
+  throw platform::ProcessExit(
+      1, "Refusing the answer of " + std::string(source) + ": it is " + http::longerThan(longest) + "\n");
+}
+
 std::size_t contentLengthHint(const std::string& header) {
   constexpr std::size_t cap = 64 * 1024 * 1024;
   constexpr std::size_t readChunk = 256 * 1024;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "kovane/context/context_fwd.hpp"
 #include "kovane/http/http_client.hpp"
@@ -54,13 +56,45 @@ void ParseResponse(context::Context& context, http::HttpResponse& response, T& t
   if (!error.empty()) failOnUndecodable(error);
 }
 
-// Sends the request with SendRequest behind a spinner labelled `label` and
-// decodes the answer into a record with ParseResponse.
+// The longest answer taken for a listing: the version search's, the
+// marketplace catalogue's. Either is a few kilobytes; one longer is no listing.
+inline constexpr std::size_t longestListing = std::size_t{16} << 20;
+
+// Ends the process with status 1 and "Refusing the answer of <source>: it is
+// longer than ..." when the answer declares more than `longest` bytes.
+void refuseDeclaredLonger(const http::HttpResponse& response, std::size_t longest, std::string_view source);
+// The same for a body that turned out longer (`readError` from readAtMost).
+void refuseReceivedLonger(const std::string& body, std::size_t longest, std::string_view source);
+
+// Like ParseResponse, for an answer never longer than `longest` bytes: one
+// declared or received longer ends the process before it is read further.
 template <class T>
-T fetchRecord(context::Context& context, const http::HttpRequest& request, std::string_view label) {
+void parseShortResponse(http::HttpResponse& response, T& target, std::size_t longest,
+                        std::string_view source) {
+  refuseDeclaredLonger(response, longest, source);
+  std::string body;
+  std::string readError = response.body ? http::readAtMost(*response.body, body, longest) : std::string{};
+  response.body.reset();
+  refuseReceivedLonger(body, longest, source);
+  if (response.status != 200) failOnErrorAnswer(response, body);
+  if (!readError.empty()) failOnUndecodable(readError);
+  std::string error = json::decodeJson(body, target);
+  if (!error.empty()) failOnUndecodable(error);
+}
+
+// Sends the request with SendRequest behind a spinner labelled `label` and
+// decodes the answer into a record with ParseResponse (with parseShortResponse
+// when `longest` is given).
+template <class T>
+T fetchRecord(context::Context& context, const http::HttpRequest& request, std::string_view label,
+              std::optional<std::size_t> longest = std::nullopt) {
   http::HttpResponse response = SendRequest(context, request, label);
   T record;
-  ParseResponse(context, response, record);
+  if (longest) {
+    parseShortResponse(response, record, *longest, request.method + " " + http::withoutUserInfo(request.url));
+  } else {
+    ParseResponse(context, response, record);
+  }
   return record;
 }
 

@@ -41,7 +41,7 @@ std::string versionSearchUrl(context::Context& context, std::string_view os) {
 std::vector<VersionResult> getAllVersions(context::Context& context, std::string_view os) {
   http::HttpRequest request = artifactRequest(versionSearchUrl(context, os),
                                               "Could not load latest version for os: " + std::string(os));
-  auto answer = remote::fetchRecord<VersionsResult>(context, request, "Loading");
+  auto answer = remote::fetchRecord<VersionsResult>(context, request, "Loading", remote::longestListing);
   std::vector<VersionResult> kept;
   for (VersionResult& entry : answer.Results.value_or(std::vector<VersionResult>{})) {
     auto version = parseSemanticVersion(entry.Version);

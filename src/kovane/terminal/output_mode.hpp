@@ -26,7 +26,19 @@ template <class T>
 void printResult(Terminal& terminal, const platform::Environment& environment, const T& record,
                  Stream stream = Stream::Err) {
   if (jsonOutput(environment)) {
-    terminal.write(Stream::Out, json::encodeCompact(record) + "\n");
+    // Written as it is produced, so that a result of many megabytes is not held whole once more.
+    constexpr std::size_t chunk = 64 * 1024;
+    std::string out;
+    json::JsonWriter writer(out, 0);
+    writer.flushInto(
+        [&](std::string& text) {
+          terminal.write(Stream::Out, text);
+          text.clear();
+        },
+        chunk);
+    json::writeJson(writer, record);
+    out += '\n';
+    terminal.write(Stream::Out, out);
   } else {
     printRecord(terminal, record, stream);
   }
