@@ -13,6 +13,7 @@
 #include "fakes/management_server.hpp"
 #include "support/binary_runner.hpp"
 #include "support/file_text.hpp"
+#include "support/folder_entries.hpp"
 #include "support/pty_session.hpp"
 #include "support/spinner_frames.hpp"
 
@@ -171,11 +172,7 @@ TEST_F(NamedRemotes, WithoutAnyTheStoreAndTheOutputStayAsTheyWere) {
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(withoutSpinnerFrames(result.err).starts_with("\rLoading...{\n")) << result.err;
   EXPECT_EQ(kovane({"remote", "list"}).err, "");
-  std::vector<std::string> entries;
-  for (const auto& entry : fs::directory_iterator(store()))
-    entries.push_back(entry.path().filename().string());
-  std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, (std::vector<std::string>{"distributions", "sandboxes"}));
+  EXPECT_EQ(entriesOf(store()), (std::vector<std::string>{"distributions", "sandboxes"}));
 }
 
 // Which server a command talks to: the first of --remote, KOVANE_CLI_REMOTE,

@@ -10,6 +10,7 @@
 #include "fakes/market_routes.hpp"
 #include "support/binary_runner.hpp"
 #include "support/file_text.hpp"
+#include "support/folder_entries.hpp"
 #include "support/git_repository_builder.hpp"
 #include "support/pty_session.hpp"
 #include "support/test_certificates.hpp"
@@ -56,13 +57,7 @@ class ProjectCreateTest : public ::testing::Test {
     return std::make_unique<PtySession>(KOVANE_BINARY, args, variables, runner.home());
   }
   // The names at the top of the created project.
-  std::vector<std::string> topLevel(const fs::path& folder) const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> topLevel(const fs::path& folder) const { return entriesOf(folder); }
 
   StarterRepository starter;
   ManagementServer market;

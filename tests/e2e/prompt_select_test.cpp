@@ -4,13 +4,11 @@
 #include <thread>
 
 #include "e2e/prompt_driver.hpp"
+#include "support/escape_codes.hpp"
 
 namespace kovane::testing {
 namespace {
 
-const std::string hideCursor = "\x1b[?25l";
-const std::string showCursor = "\x1b[?25h";
-const std::string qMark = "\x1b[1;92m?\x1b[0m ";
 const std::string hint = "  \x1b[36m[Use arrows to move, type to filter]\x1b[0m\r\n";
 
 std::string focused(const std::string& option) { return "\x1b[1;36m> " + option + "\x1b[0m\r\n"; }

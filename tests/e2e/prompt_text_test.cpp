@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "e2e/prompt_driver.hpp"
+#include "support/escape_codes.hpp"
 
 namespace kovane::testing {
 namespace {
-
-const std::string qMark = "\x1b[1;92m?\x1b[0m ";
-const std::string showCursor = "\x1b[?25h";
 
 std::string question(const std::string& message, const std::string& hint = "") {
   return qMark + "\x1b[1m" + message + "\x1b[0m " + (hint.empty() ? "" : "\x1b[37m" + hint + "\x1b[0m");

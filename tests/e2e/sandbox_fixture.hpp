@@ -10,6 +10,7 @@
 #include "fakes/artifact_server.hpp"
 #include "support/binary_runner.hpp"
 #include "support/file_text.hpp"
+#include "support/folder_entries.hpp"
 #include "support/pty_session.hpp"
 #include "support/spinner_frames.hpp"
 
@@ -36,13 +37,8 @@ class SandboxCommandTest : public ::testing::Test {
     writeText(sandboxes / name / ".kovane", "distro = \"" + distro + "\"\n");
   }
 
-  // The names in a folder, in byte order.
   static std::vector<std::string> entriesOf(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-      names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
+    return testing::entriesOf(folder);
   }
 
   std::size_t downloadsOf(const std::string& version) const {

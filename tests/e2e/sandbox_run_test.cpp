@@ -24,6 +24,7 @@
 #include "kovane/platform/proc_stat_linux.hpp"
 #include "kovane/platform/unique_fd.hpp"
 #include "support/binary_runner.hpp"
+#include "support/eventually.hpp"
 #include "support/file_text.hpp"
 #include "support/port_turn.hpp"
 #include "support/process_folder.hpp"
@@ -38,15 +39,6 @@ using namespace std::chrono_literals;
 bool gone(pid_t pid) {
   auto stat = platform::readProcStat(pid);
   return !stat || stat->state == 'Z';
-}
-
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = 10s) {
-  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return condition();
 }
 
 // The start script's tree: a background job, a child with a grandchild, and a

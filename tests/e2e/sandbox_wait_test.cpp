@@ -15,6 +15,7 @@
 
 #include "kovane/platform/proc_stat_linux.hpp"
 #include "support/binary_runner.hpp"
+#include "support/eventually.hpp"
 #include "support/file_text.hpp"
 #include "support/loopback_namespace.hpp"
 #include "support/pty_session.hpp"
@@ -67,15 +68,12 @@ class SandboxWait : public ::testing::Test {
   fs::path consoleLog() const { return sandboxes / "demo" / "logs" / "console.log"; }
   // Once the tool has taken Ctrl+C for itself (its standard error, a pipe, shows nothing until it ends).
   static bool catchesInterrupt(pid_t tool) {
-    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+    return eventually([&] {
       std::string status = readText("/proc/" + std::to_string(tool) + "/status");
       std::size_t at = status.find("SigCgt:\t");
-      if (at != std::string::npos &&
-          (std::stoull(status.substr(at + 8, 16), nullptr, 16) & (1u << (SIGINT - 1))))
-        return true;
-      std::this_thread::sleep_for(10ms);
-    }
-    return false;
+      return at != std::string::npos &&
+             (std::stoull(status.substr(at + 8, 16), nullptr, 16) & (1u << (SIGINT - 1))) != 0;
+    });
   }
   // The process that the record names, while it runs.
   bool recordedRuns() const {

@@ -9,6 +9,7 @@
 
 #include "support/binary_runner.hpp"
 #include "support/file_text.hpp"
+#include "support/folder_entries.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kovane::testing {
@@ -39,14 +40,7 @@ class FaultTest : public ::testing::Test {
             {"KOVANE_FAULT_AFTER", std::to_string(after)}};
   }
 
-  // The names in a folder, sorted.
-  static std::vector<std::string> namesIn(const std::filesystem::path& path) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path))
-      names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  static std::vector<std::string> namesIn(const std::filesystem::path& path) { return entriesOf(path); }
 
   TempDir folder;
 };

@@ -10,7 +10,9 @@
 #include <array>
 
 #include "support/fatal_text.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/file_text.hpp"
+#include "support/folder_entries.hpp"
 #include "support/test_context.hpp"
 
 namespace kovane::files {
@@ -26,13 +28,7 @@ struct Record {
                                          TomlField<Record>{"PID", &Record::PID}};
 };
 
-// The entries of the folder: a temporary file left behind would show here.
-std::vector<std::string> entriesOf(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testing::entriesOf;
 
 class DataFileTest : public ::testing::Test {
  protected:
@@ -108,15 +104,11 @@ TEST_F(DataFileTest, AWriterClosedBeforeItsRecordIsWrittenLeavesTheOldFile) {
 TEST_F(DataFileTest, AWriteThatFailsPartWayLeavesTheOldFileAndNoTemporary) {
   testing::writeText(path(), "running = \"old\"\nPID = 1\n");
   Record big{std::string(20000, 'x'), 2};
-  ::sighandler_t previous = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit limited = saved;
-  limited.rlim_cur = 5000;
-  ::setrlimit(RLIMIT_FSIZE, &limited);
-  std::string text = testing::fatalText([&] { writeTomlRecord(path(), big); });
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, previous);
+  std::string text;
+  {
+    testing::FileSizeLimit limit(5000);
+    text = testing::fatalText([&] { writeTomlRecord(path(), big); });
+  }
 
   EXPECT_EQ(text, "Could not encode toml file:  write " + path().string() + ": File too large\n");
   EXPECT_EQ(testing::readText(path()), "running = \"old\"\nPID = 1\n");

@@ -5,13 +5,14 @@
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/prompt/prompts.hpp"
 #include "kovane/terminal/console.hpp"
+#include "support/escape_codes.hpp"
 #include "support/test_context.hpp"
 
 namespace kovane::prompt {
 namespace {
 
 const std::string erase = "\r\x1b[J";
-const std::string qMark = "\x1b[1;92m?\x1b[0m ";
+using testing::qMark;
 
 std::string bold(const std::string& text) { return "\x1b[1m" + text + "\x1b[0m"; }
 std::string white(const std::string& text) { return "\x1b[37m" + text + "\x1b[0m"; }

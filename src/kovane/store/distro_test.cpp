@@ -11,6 +11,7 @@
 #include "kovane/store/store.hpp"
 #include "support/expect_exit.hpp"
 #include "support/file_text.hpp"
+#include "support/folder_entries.hpp"
 #include "support/test_context.hpp"
 
 namespace kovane::store {
@@ -28,12 +29,7 @@ class Distros : public ::testing::Test {
   }
 
   fs::path distros() { return getDistrosDir(test.context()); }
-  std::vector<std::string> entries() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(distros())) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> entries() { return testing::entriesOf(distros()); }
   std::size_t downloads(const std::string& version) {
     return repository.requestsTo(testing::ArtifactServer::archivePath("linux", version)).size();
   }

@@ -10,6 +10,7 @@
 #include "kovane/store/distro.hpp"
 #include "support/expect_exit.hpp"
 #include "support/file_text.hpp"
+#include "support/folder_entries.hpp"
 #include "support/spinner_frames.hpp"
 #include "support/test_context.hpp"
 
@@ -153,10 +154,7 @@ TEST_F(SandboxCreation, AFailedCopyLeavesNoHomeBehind) {
   auto exit = testing::exitOf([&] { CopyHomeFolder(test.context(), distro.path(), "demo"); });
   EXPECT_EQ(exit.errorText(), "Could not copy home folder from distro:  open " +
                                   (distro.path() / "home").string() + ": No such file or directory\n");
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(sandboxes() / "demo"))
-    left.push_back(entry.path().filename());
-  EXPECT_EQ(left, std::vector<std::string>{".kovane"});
+  EXPECT_EQ(testing::entriesOf(sandboxes() / "demo"), std::vector<std::string>{".kovane"});
 }
 
 TEST_F(SandboxCreation, AnExistingSandboxIsPickedByNameOrFromTheList) {

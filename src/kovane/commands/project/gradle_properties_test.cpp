@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "support/fatal_text.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/file_text.hpp"
+#include "support/folder_entries.hpp"
 #include "support/test_context.hpp"
 
 namespace kovane::commands::project {
@@ -23,13 +25,7 @@ class GradlePropertiesTest : public ::testing::Test {
  protected:
   void rewrite() { processGradleProperties(test.context(), path, "com.kovane.app.mytest", "1.0.0-SNAPSHOT"); }
 
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> entries() const { return testing::entriesOf(folder); }
 
   testing::TestContext test;
   fs::path folder = test.paths.currentFolder();
@@ -123,15 +119,11 @@ TEST_F(GradlePropertiesTest, ALineLongerThanTheLimitLeavesTheFileUnchanged) {
 TEST_F(GradlePropertiesTest, AFailedWriteEndsTheProcessAndLeavesTheOldFileWhole) {
   const std::string before = "version = 0\n" + std::string(20000, '#') + "\n";
   testing::writeText(path, before);
-  ::sighandler_t previous = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit limited = saved;
-  limited.rlim_cur = 5000;
-  ::setrlimit(RLIMIT_FSIZE, &limited);
-  std::string text = testing::fatalText([&] { rewrite(); });
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, previous);
+  std::string text;
+  {
+    testing::FileSizeLimit limit(5000);
+    text = testing::fatalText([&] { rewrite(); });
+  }
 
   EXPECT_EQ(text, "Error writing to gradle.properties file write " + path.string() + ": File too large\n");
   EXPECT_EQ(testing::readText(path), before);

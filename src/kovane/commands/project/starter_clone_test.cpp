@@ -5,6 +5,7 @@
 #include "kovane/git/libgit2_client.hpp"
 #include "support/expect_exit.hpp"
 #include "support/file_text.hpp"
+#include "support/folder_entries.hpp"
 #include "support/git_repository_builder.hpp"
 #include "support/test_context.hpp"
 
@@ -156,11 +157,7 @@ TEST(CloneAndProcessRepo, MovesTheStarterIntoTheDestinationWithModesAndLinks) {
   std::filesystem::path destination = test.paths.currentFolder() / "project";
   cloneAndProcessRepo(test.context(), starter.fileUrl(), destination, {}, "", "");
 
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(destination))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"docs", "gradlew", "link", "src"}));
+  EXPECT_EQ(testing::entriesOf(destination), (std::vector<std::string>{"docs", "gradlew", "link", "src"}));
   EXPECT_EQ(testing::readText(destination / "docs" / "README.md"), "nested\n");
   EXPECT_NE(
       std::filesystem::status(destination / "gradlew").permissions() & std::filesystem::perms::owner_exec,
