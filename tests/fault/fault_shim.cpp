@@ -6,11 +6,18 @@
 //   KOVANE_FAULT_PATH   a text the file's path (for rename: either path) contains
 //   KOVANE_FAULT_ERRNO  the error number to fail with (default ENOSPC)
 //   KOVANE_FAULT_AFTER  for write: bytes let through to those files first (default 0)
+//
+// With KOVANE_FAULT_CALL=open-stop nothing fails: the process stops itself
+// (SIGSTOP) right after it has created such a file, so that a test can look at
+// the file as it is at the moment of its creation, before anything else is done to it.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,4 +94,35 @@ extern "C" int rename(const char* from, const char* to) {
     return -1;
   }
   return real(from, to);
+}
+
+namespace {
+
+int openAndStop(const char* name, const char* path, int flags, mode_t mode) {
+  auto real = next<int (*)(const char*, int, ...)>(name);
+  int fd = real(path, flags, mode);
+  if (fd >= 0 && (flags & O_CREAT) != 0 && faultOn("open-stop") && pathMatches(path)) ::raise(SIGSTOP);
+  return fd;
+}
+
+mode_t modeArgument(int flags, va_list arguments) {
+  return (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+}
+
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  mode_t mode = modeArgument(flags, arguments);
+  va_end(arguments);
+  return openAndStop("open", path, flags, mode);
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  mode_t mode = modeArgument(flags, arguments);
+  va_end(arguments);
+  return openAndStop("open64", path, flags, mode);
 }
