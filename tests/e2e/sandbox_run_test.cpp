@@ -202,12 +202,26 @@ TEST_F(SandboxRun, AStaleRecordWhoseProcessIdWasHandedOnLeavesThatProcessAlone) 
   ASSERT_TRUE(eventually([&] { return !platform::readProcStat(recorded); })) << "never reaped";
 
   // An unrelated process gets the same ID, and even leads a session of that ID.
+  // Other tests fork all the time beside this one and may take the ID between
+  // the choice and the fork: each lost race costs one fork, so try often.
   pid_t other = -1;
-  for (int attempt = 0; attempt < 100 && other != recorded; ++attempt) {
+  // Whatever is forked here is ended on every way out of the test, so that a
+  // failure cannot leave a sleeper holding the test runner's output open.
+  struct EndsItsSession {
+    pid_t& pid;
+    ~EndsItsSession() {
+      if (pid <= 0) return;
+      ::kill(-pid, SIGKILL);
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } endsOther{other};
+  for (int attempt = 0; attempt < 2000 && other != recorded; ++attempt) {
     if (other > 0) {  // the wrong ID: its session, or itself before it made one
       ::kill(-other, SIGKILL);
       ::kill(other, SIGKILL);
       ::waitpid(other, nullptr, 0);
+      other = -1;
     }
     {
       platform::UniqueFd lastPid(::open("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC));
@@ -236,8 +250,6 @@ TEST_F(SandboxRun, AStaleRecordWhoseProcessIdWasHandedOnLeavesThatProcessAlone) 
   EXPECT_EQ(record(), "running = \"\"\nPID = 0\n");
   int status = 0;
   EXPECT_EQ(::waitpid(other, &status, WNOHANG), 0) << "the unrelated process still runs";
-  ::kill(-other, SIGKILL);
-  ::waitpid(other, nullptr, 0);
 }
 
 TEST_F(SandboxRun, RecordsNamingNoProcessInitAGroupOrTheToolItselfNeverLeadToAKill) {
