@@ -45,7 +45,9 @@ class StagedUnpacking {
   // hold at once to inflate deflated entries whole, once all their data is in,
   // with libdeflate: faster than zlib's stream, which takes every entry that
   // would pass the budget, and every entry where libdeflate cannot be loaded.
-  static constexpr std::uint64_t defaultWholeInflationBudget = 128 * 1024 * 1024;
+  // (32 MiB: some 8 % less CPU for a 254 MB distribution, some 30 MiB more
+  // memory at the peak; 128 MiB saved little more for 75 MiB more.)
+  static constexpr std::uint64_t defaultWholeInflationBudget = 32 * 1024 * 1024;
 
   // Stages the archive at `archive` into `folder`, an empty folder of the
   // caller's on the file system of the extraction's destination, with
