@@ -8,6 +8,7 @@
 #include "kovane/json/json_writer.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/task.hpp"
+#include "kovane/remote/task_leaf.hpp"
 #include "kovane/remote/task_outcome.hpp"
 
 namespace kovane::commands::dump {
@@ -46,16 +47,12 @@ http::HttpRequest createNewRequest(context::Context& context, const CreateOption
 void runCreate(context::Context& context, const CreateOptions& options) {
   std::string name = ensureNameFlag(context, options.name, true);
   http::HttpRequest request = createNewRequest(context, options, name);
-  if (options.noWait) return remote::startTaskWithoutWaiting(context, request);
-  NewDumpResponse result;
-  remote::TaskStatus status = remote::RunTask(context, request, "Creating dump", result);
-  remote::printTaskOutcome(
-      context, status, "Failed to dump repository: ",
-      [&result](const std::string& elapsed) {
+  remote::startFollowAndPrintTask<NewDumpResponse>(
+      context, request, options.noWait, "Creating dump",
+      "Failed to dump repository: ", [](const NewDumpResponse& result, const std::string& elapsed) {
         return "Dumped " + std::to_string(json::countOf(result.repositories)) + " repositories in " +
                elapsed + ":\n";
-      },
-      result);
+      });
 }
 
 command::Command createCommand() {

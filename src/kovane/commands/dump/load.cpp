@@ -9,6 +9,7 @@
 #include "kovane/remote/auth.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/task.hpp"
+#include "kovane/remote/task_leaf.hpp"
 #include "kovane/remote/task_outcome.hpp"
 
 namespace kovane::commands::dump {
@@ -49,15 +50,13 @@ void runLoad(context::Context& context, const LoadOptions& options) {
     params["user"] = credentials.user;
     params["pass"] = credentials.password;
   }
-  LoadDumpResponse result;
-  remote::TaskStatus status = remote::RunTaskWithParams(context, request, "Loading dump", result, params);
-  remote::printTaskOutcome(
-      context, status, "Failed to load dump: ",
-      [&result](const std::string& elapsed) {
+  remote::followAndPrintTask<LoadDumpResponse>(
+      context, request, "Loading dump", "Failed to load dump: ",
+      [](const LoadDumpResponse& result, const std::string& elapsed) {
         return "Loaded " + std::to_string(json::countOf(result.repositories)) + " repositories in " +
                elapsed + ":\n";
       },
-      result);
+      params);
 }
 
 command::Command loadCommand() {

@@ -6,6 +6,7 @@
 #include "kovane/json/json_writer.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/task.hpp"
+#include "kovane/remote/task_leaf.hpp"
 #include "kovane/remote/task_outcome.hpp"
 #include "kovane/util/quoted_text.hpp"
 
@@ -29,20 +30,16 @@ http::HttpRequest createUpgradeRequest(context::Context& context, const UpgradeO
 void runUpgrade(context::Context& context, const UpgradeOptions& options) {
   std::string name = ensureNameFlag(context, options.name, false);
   http::HttpRequest request = createUpgradeRequest(context, options, name);
-  if (options.noWait) return remote::startTaskWithoutWaiting(context, request);
-  UpgradeResult result;
-  remote::TaskStatus status = remote::RunTask(context, request, "Upgrading dump", result);
-  remote::printTaskOutcome(
-      context, status, "Failed to upgrade dump: ",
-      [&result](const std::string& elapsed) {
+  remote::startFollowAndPrintTask<UpgradeResult>(
+      context, request, options.noWait, "Upgrading dump",
+      "Failed to upgrade dump: ", [](const UpgradeResult& result, const std::string& elapsed) {
         std::string initial = util::escapeControlsInLine(result.initialVersion);
         if (result.initialVersion == result.upgradedVersion) {
           return "You already have the latest version '" + initial + "'\n";
         }
         return "Upgraded from version '" + initial + "' to '" +
                util::escapeControlsInLine(result.upgradedVersion) + "' in " + elapsed + "\n";
-      },
-      result);
+      });
 }
 
 command::Command upgradeCommand() {

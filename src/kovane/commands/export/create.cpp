@@ -8,6 +8,7 @@
 #include "kovane/json/json_writer.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/task.hpp"
+#include "kovane/remote/task_leaf.hpp"
 #include "kovane/remote/task_outcome.hpp"
 
 namespace kovane::commands::export_ {
@@ -42,17 +43,13 @@ void runCreate(context::Context& context, const CreateOptions& given) {
   ensureNameFlag(context, options.name);
   ensurePathFlag(context, options.path);
   http::HttpRequest request = createNewRequest(context, options);
-  if (options.noWait) return remote::startTaskWithoutWaiting(context, request);
-  NewExportResponse result;
-  remote::TaskStatus status = remote::RunTask(context, request, "Exporting data", result);
-  remote::printTaskOutcome(
-      context, status, "Export failed: ",
-      [&result](const std::string& elapsed) {
+  remote::startFollowAndPrintTask<NewExportResponse>(
+      context, request, options.noWait, "Exporting data",
+      "Export failed: ", [](const NewExportResponse& result, const std::string& elapsed) {
         return fmt::format("Exported {} nodes and {} binaries with {} errors in {}\n",
                            json::countOf(result.exportedNodes), json::countOf(result.exportedBinaries),
                            json::countOf(result.exportErrors), elapsed);
-      },
-      result);
+      });
 }
 
 command::Command createCommand() {

@@ -9,6 +9,7 @@
 #include "kovane/json/json_writer.hpp"
 #include "kovane/remote/request.hpp"
 #include "kovane/remote/task.hpp"
+#include "kovane/remote/task_leaf.hpp"
 #include "kovane/remote/task_outcome.hpp"
 #include "kovane/terminal/console.hpp"
 #include "kovane/util/text.hpp"
@@ -69,18 +70,14 @@ void runImport(context::Context& context, const ImportOptions& given) {
   ensurePathFlag(context, options.path);
   XslParams params = ensureXSLParamsFlagFormat(context, options);
   http::HttpRequest request = createLoadRequest(context, options, params);
-  if (options.noWait) return remote::startTaskWithoutWaiting(context, request);
-  LoadDumpResponse result;
-  remote::TaskStatus status = remote::RunTask(context, request, "Importing data", result);
-  remote::printTaskOutcome(
-      context, status, "Import failed: ",
-      [&result](const std::string& elapsed) {
+  remote::startFollowAndPrintTask<LoadDumpResponse>(
+      context, request, options.noWait, "Importing data",
+      "Import failed: ", [](const LoadDumpResponse& result, const std::string& elapsed) {
         return fmt::format("Added {} nodes, updated {} nodes, imported {} binaries with {} errors in {}\n",
                            json::countOf(result.addedNodes), json::countOf(result.updateNodes),
                            json::countOf(result.importedBinaries), json::countOf(result.importErrors),
                            elapsed);
-      },
-      result);
+      });
 }
 
 command::Command importCommand() {

@@ -6,7 +6,7 @@ namespace kovane::commands::project {
 
 BuildOptions parseBuildOptions(const command::ParsedCommand& parsed) {
   BuildOptions options;
-  if (!parsed.args().empty()) options.sandbox = parsed.args().front();
+  options.sandbox = sandboxArgument(parsed);
   return options;
 }
 

@@ -10,17 +10,16 @@ namespace kovane::commands::project {
 
 CleanOptions parseCleanOptions(const command::ParsedCommand& parsed) {
   CleanOptions options;
-  if (!parsed.args().empty()) options.sandbox = parsed.args().front();
+  options.sandbox = sandboxArgument(parsed);
   return options;
 }
 
 void runClean(context::Context& context, const CleanOptions& options) {
-  std::optional<ProjectData> data =
-      ensureProjectDataExists(context, options.sandbox, context.paths.currentFolder(),
-                              "A sandbox is required to clean the project, do you want to create one?");
-  if (!data) return;
-  endWithTaskStatus(
-      runGradleTask(context, *data, "clean", fmt::format("Cleaning using sandbox '{}'...", data->Sandbox)));
+  std::optional<ProjectTaskRun> run =
+      runProjectTask(context, options.sandbox,
+                     {"clean", "A sandbox is required to clean the project, do you want to create one?",
+                      "Cleaning using sandbox"});
+  if (run) endWithTaskStatus(run->status);
 }
 
 command::Command cleanCommand() {

@@ -15,20 +15,22 @@ namespace kovane::commands::project {
 
 DeployOptions parseDeployOptions(const command::ParsedCommand& parsed) {
   DeployOptions options;
-  if (!parsed.args().empty()) options.sandbox = parsed.args().front();
+  options.sandbox = sandboxArgument(parsed);
   return options;
 }
 
 void runDeploy(context::Context& context, const DeployOptions& options) {
-  std::optional<ProjectData> data =
-      ensureProjectDataExists(context, options.sandbox, context.paths.currentFolder(),
-                              "A sandbox is required to deploy the project, do you want to create one?");
-  if (!data) return;
-  // Read before the task runs, so that a mistyped limit stops the command first.
-  std::optional<store::StartWait> wait = store::startWaitFor(context, false);
-  const std::string& name = data->Sandbox;
+  std::optional<store::StartWait> wait;
+  std::optional<ProjectTaskRun> run =
+      runProjectTask(context, options.sandbox,
+                     {"deploy", "A sandbox is required to deploy the project, do you want to create one?",
+                      "Deploying to sandbox"},
+                     // Read before the task runs, so that a mistyped limit stops the command first.
+                     [&] { wait = store::startWaitFor(context, false); });
+  if (!run) return;
+  const std::string& name = run->data.Sandbox;
   // A failed deployment still offers the start; the command then ends with the task's status.
-  int status = runGradleTask(context, *data, "deploy", fmt::format("Deploying to sandbox '{}'...", name));
+  const int status = run->status;
 
   store::SandboxesData running = store::readRecordedSandbox(context).record;
   if (running.PID == 0) {

@@ -34,13 +34,31 @@ int runGradleTask(context::Context& context, const ProjectData& data, std::strin
   return started.child->wait();
 }
 
+std::optional<ProjectTaskRun> runProjectTask(context::Context& context,
+                                             const std::optional<std::string>& sandboxArgument,
+                                             const ProjectTask& task,
+                                             const std::function<void()>& beforeTask) {
+  std::optional<ProjectData> data =
+      ensureProjectDataExists(context, sandboxArgument, context.paths.currentFolder(), task.creationQuestion);
+  if (!data) return std::nullopt;
+  if (beforeTask) beforeTask();
+  int status =
+      runGradleTask(context, *data, task.name, fmt::format("{} '{}'...", task.announcement, data->Sandbox));
+  return ProjectTaskRun{std::move(*data), status};
+}
+
 std::optional<int> buildProject(context::Context& context,
                                 const std::optional<std::string>& sandboxArgument) {
-  std::optional<ProjectData> data =
-      ensureProjectDataExists(context, sandboxArgument, context.paths.currentFolder(),
-                              "A sandbox is required for your project, create one?");
-  if (!data) return std::nullopt;
-  return runGradleTask(context, *data, "build", fmt::format("Building using sandbox '{}'...", data->Sandbox));
+  std::optional<ProjectTaskRun> run = runProjectTask(
+      context, sandboxArgument,
+      {"build", "A sandbox is required for your project, create one?", "Building using sandbox"});
+  if (!run) return std::nullopt;
+  return run->status;
+}
+
+std::optional<std::string> sandboxArgument(const command::ParsedCommand& parsed) {
+  if (parsed.args().empty()) return std::nullopt;
+  return parsed.args().front();
 }
 
 void endWithTaskStatus(int status) {

@@ -9,7 +9,7 @@ namespace kovane::commands::project {
 InstallOptions parseInstallOptions(const command::ParsedCommand& parsed) {
   InstallOptions options;
   options.auth = parsed.text("auth");
-  if (!parsed.args().empty()) options.sandbox = parsed.args().front();
+  options.sandbox = sandboxArgument(parsed);
   return options;
 }
 

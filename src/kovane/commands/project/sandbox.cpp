@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "kovane/commands/project/gradle_task.hpp"
 #include "kovane/commands/project/project_data.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/store/sandbox_creation.hpp"
@@ -10,7 +11,7 @@ namespace kovane::commands::project {
 
 SandboxOptions parseSandboxOptions(const command::ParsedCommand& parsed) {
   SandboxOptions options;
-  if (!parsed.args().empty()) options.sandbox = parsed.args().front();
+  options.sandbox = sandboxArgument(parsed);
   return options;
 }
 
