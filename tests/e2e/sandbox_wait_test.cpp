@@ -1,7 +1,5 @@
 // `sandbox start --wait`: the start waits until the server answers on its
-// information endpoint (port 2609 of the local machine). Each test runs the
-// tool in a network namespace of its own, so that port 8080, which a start
-// tests, and 2609, which its server serves, are the test's alone.
+// information endpoint (port 2609 of the local machine).
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -20,6 +18,7 @@
 #include "support/loopback_namespace.hpp"
 #include "support/pty_session.hpp"
 #include "support/spinner_frames.hpp"
+#include "watched_sandbox_fixture.hpp"
 
 namespace kovane::testing {
 namespace {
@@ -27,68 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class SandboxWait : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!network.available()) GTEST_SKIP() << network.why();
-    runner.runInside(network.command());
-    fs::create_directories(sandboxes / "demo" / "home");
-    writeText(sandboxes / "demo" / ".kovane", "distro = \"linux-sdk-7.0.0\"\n");
-    fs::create_directories(distro / "bin");
-    fs::create_directories(distro / "jdk");
-    runner.setEnv("KOVANE_CLI_STOP_TIMEOUT", "5");
-  }
-  void TearDown() override {
-    // Whatever a test left running is ended, through the record it left.
-    if (network.available()) runner.run({"sandbox", "stop"});
-  }
-
-  std::unique_ptr<PtySession> onTerminal(const std::vector<std::string>& args) {
-    std::vector<std::string> words = network.command();
-    std::string program = words.front();
-    words.erase(words.begin());
-    words.push_back(KOVANE_BINARY);
-    words.insert(words.end(), args.begin(), args.end());
-    return std::make_unique<PtySession>(program, words, PtySession::defaultEnvironment(runner.home()),
-                                        runner.home());
-  }
-
-  // The distribution's start script: `body` after the line that enters the server home.
-  void serverScript(const std::string& body) {
-    writeText(script(), "#!/bin/sh\ncd \"${1#-Dzolt.home=}\"\n" + body);
-    ::chmod(script().c_str(), 0755);
-  }
-  // A script that prints a line and serves the information endpoint after `delay`.
-  static std::string servingAfter(const std::string& delay) {
-    return "echo 'Zolt is starting'\nsleep " + delay +
-           "\nexec '" KOVANE_MANAGEMENT_SERVER "' --port 0 --info-port 2609\n";
-  }
-  fs::path script() const { return distro / "bin" / "server.sh"; }
-  std::string record() const { return readText(sandboxes / ".kovane"); }
-  fs::path consoleLog() const { return sandboxes / "demo" / "logs" / "console.log"; }
-  // Once the tool has taken Ctrl+C for itself (its standard error, a pipe, shows nothing until it ends).
-  static bool catchesInterrupt(pid_t tool) {
-    return eventually([&] {
-      std::string status = readText("/proc/" + std::to_string(tool) + "/status");
-      std::size_t at = status.find("SigCgt:\t");
-      return at != std::string::npos &&
-             (std::stoull(status.substr(at + 8, 16), nullptr, 16) & (1u << (SIGINT - 1))) != 0;
-    });
-  }
-  // The process that the record names, while it runs.
-  bool recordedRuns() const {
-    std::string text = record();
-    std::size_t at = text.find("PID = ");
-    if (at == std::string::npos) return false;
-    auto stat = platform::readProcStat(std::stoi(text.substr(at + 6)));
-    return stat && stat->state != 'Z';
-  }
-
-  LoopbackNamespace network;
-  BinaryRunner runner;
-  fs::path sandboxes = runner.home() / ".kovane" / "sandboxes";
-  fs::path distro = runner.home() / ".kovane" / "distributions" / "kovane-zolt-linux-sdk-7.0.0";
-};
+using SandboxWait = WatchedSandbox;
 
 TEST_F(SandboxWait, AServerThatAnswersAfterTwoSecondsEndsTheWaitWithTheTimeItTook) {
   serverScript(servingAfter("2"));

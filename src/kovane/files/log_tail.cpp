@@ -33,7 +33,8 @@ bool readAt(int fd, char* buffer, std::size_t size, off_t offset) {
 
 }  // namespace
 
-std::string lastLines(const std::filesystem::path& path, std::size_t count, std::string& error) {
+std::string lastLines(const std::filesystem::path& path, std::size_t count, std::string& error,
+                      std::uintmax_t* end) {
   platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) {
     error = platform::osError("open", path, errno);
@@ -44,8 +45,9 @@ std::string lastLines(const std::filesystem::path& path, std::size_t count, std:
     error = platform::osError("stat", path, errno);
     return {};
   }
-  if (count == 0 || status.st_size == 0) return {};
   const off_t size = status.st_size;
+  if (end != nullptr) *end = static_cast<std::uintmax_t>(size);
+  if (count == 0 || size == 0) return {};
   // The blocks read so far, the last of the file first; `start` is where the
   // wanted lines begin once enough line ends lie before the last line.
   std::string tail;
@@ -61,9 +63,9 @@ std::string lastLines(const std::filesystem::path& path, std::size_t count, std:
       return {};
     }
     // The file's own last line end closes the last line; it separates nothing.
-    std::size_t end =
+    std::size_t last =
         position + static_cast<off_t>(length) == size && block.back() == '\n' ? length - 1 : length;
-    for (std::size_t at = end; at-- > 0;) {
+    for (std::size_t at = last; at-- > 0;) {
       if (block[at] == '\n' && ++separators == count) {
         start = at + 1;
         break;

@@ -15,7 +15,9 @@ namespace kovane::files {
 // The last `count` lines of the file, with their line ends (a last line
 // without one counts as a line); read backwards from the end, so a long log
 // costs no more than its tail. `error` tells why the file cannot be read.
-std::string lastLines(const std::filesystem::path& path, std::size_t count, std::string& error);
+// `end`, when given, is where the text ends in the file: where following it goes on.
+std::string lastLines(const std::filesystem::path& path, std::size_t count, std::string& error,
+                      std::uintmax_t* end = nullptr);
 
 // Follows a log from where its reader stopped: inotify on its folder tells when
 // it grows, and when a new log takes its name (the old one moved aside), which

@@ -13,7 +13,9 @@ ProbeResult probeServer(context::Context& context, const std::string& url) {
   ProbeResult probe;
   probe.took = std::chrono::duration_cast<std::chrono::milliseconds>(context.clock.now() - began);
   if (!result.ok()) {
-    probe.error = result.error;
+    // The reason alone: the caller knows what it asked.
+    std::string asked = request.method + " " + url + ": ";
+    probe.error = result.error.starts_with(asked) ? result.error.substr(asked.size()) : result.error;
     return probe;
   }
   probe.answered = true;

@@ -3,7 +3,9 @@
 #include "kovane/commands/sandbox/create.hpp"
 #include "kovane/commands/sandbox/delete.hpp"
 #include "kovane/commands/sandbox/list.hpp"
+#include "kovane/commands/sandbox/logs.hpp"
 #include "kovane/commands/sandbox/start.hpp"
+#include "kovane/commands/sandbox/status.hpp"
 #include "kovane/commands/sandbox/stop.hpp"
 #include "kovane/commands/sandbox/upgrade.hpp"
 #include "kovane/store/store.hpp"
@@ -17,7 +19,7 @@ command::Command group(context::Context& context) {
       .usage = "Manage Zolt development instances",
       .category = "PROJECT COMMANDS",
       .subcommands = {listCommand(), startCommand(), stopCommand(), createCommand(), deleteCommand(),
-                      upgradeCommand()},
+                      upgradeCommand(), statusCommand(), logsCommand()},
   };
 }
 
