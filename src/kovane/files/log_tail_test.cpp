@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/file_text.hpp"
@@ -10,7 +13,7 @@
 namespace kovane::files {
 namespace {
 
-TEST(lastLines, TakesTheLastLinesWhereverTheBlocksOfReadingEnd) {
+TEST(LastLines, TakesTheLastLinesWhereverTheBlocksOfReadingEnd) {
   // Lines long enough that a line end falls on each side of the 64 KiB block's edge.
   std::string longLine(70 * 1024, 'x');
   struct Case {
@@ -42,10 +45,39 @@ TEST(lastLines, TakesTheLastLinesWhereverTheBlocksOfReadingEnd) {
   }
 }
 
-TEST(lastLines, AMissingFileSaysWhy) {
+TEST(LastLines, AMissingFileSaysWhy) {
   testing::TempDir folder;
   std::string error;
   EXPECT_EQ(lastLines(folder.path() / "none", 5, error), "");
+  EXPECT_EQ(error, "open " + (folder.path() / "none").string() + ": No such file or directory");
+}
+
+TEST(LogFollower, HandsOverWhatIsAddedAlsoAfterACutOrANewLog) {
+  using namespace std::chrono_literals;
+  testing::TempDir folder;
+  const auto log = folder.path() / "console.log";
+  testing::writeText(log, "shown already\n");
+  std::string error;
+  auto follower = LogFollower::open(log, 14, error);
+  ASSERT_TRUE(follower) << error;
+  EXPECT_EQ(follower->readAdded(0ms), "") << "nothing added";
+  auto append = [&](const std::string& text) {
+    std::ofstream file(log, std::ios::app);
+    file << text;
+  };
+  append("one\n");
+  EXPECT_EQ(follower->readAdded(1000ms), "one\n");
+  testing::writeText(log, "cut\n");  // shorter than what was read: read again from the start
+  EXPECT_EQ(follower->readAdded(1000ms), "cut\n");
+  append("last of the old\n");
+  std::filesystem::rename(log, folder.path() / "console.log.1");
+  testing::writeText(log, "new start\n");
+  std::string added;
+  for (int turn = 0; turn < 10 && added.find("new start") == std::string::npos; ++turn) {
+    added += follower->readAdded(100ms);
+  }
+  EXPECT_EQ(added, "last of the old\nnew start\n");
+  EXPECT_FALSE(LogFollower::open(folder.path() / "none", 0, error));
   EXPECT_EQ(error, "open " + (folder.path() / "none").string() + ": No such file or directory");
 }
 
