@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -92,6 +93,7 @@ void waitUntilServing(context::Context& context, const std::string& name,
     spinner.start();
   }
   for (;;) {
+    const auto turn = context.clock.now();
     if (remote::probeServer(context, remote::informationUrl).serves()) {
       Milliseconds took = since(context, began);
       spinner.stop();
@@ -99,6 +101,8 @@ void waitUntilServing(context::Context& context, const std::string& name,
                              fmt::format("Sandbox '{}' answered after {}\n", name, formatAnswerTime(took)));
       if (forPrograms)
         terminal::printResult(context.terminal, context.environment, ServingSandbox{name, took.count()});
+      // Whoever waits for this line sees it now, not once the process has ended.
+      context.terminal.flush();
       return;
     }
     if (!context.processes.stillRuns(start)) {
@@ -117,7 +121,9 @@ void waitUntilServing(context::Context& context, const std::string& name,
       throw platform::ProcessExit(1, fmt::format("Sandbox '{}' did not answer within {}; {}\n", name,
                                                  remote::formatDuration(*wait.limit), howToStop()));
     }
-    context.clock.sleepFor(serverPollInterval);
+    // One probe every interval, however long the probe took.
+    context.clock.sleepFor(
+        std::clamp(serverPollInterval - since(context, turn), Milliseconds(0), serverPollInterval));
   }
 }
 
