@@ -15,6 +15,7 @@
 #include "kovane/commands/system/system.hpp"
 #include "kovane/commands/task/task.hpp"
 #include "kovane/context/context.hpp"
+#include "kovane/store/distro_cache.hpp"
 
 namespace kovane::cli {
 namespace {
@@ -81,6 +82,7 @@ command::Command buildApplication(context::Context& context) {
                .whenUnset = "120"},
           },
   };
+  for (command::Setting& setting : store::cacheSettings()) application.settings.push_back(std::move(setting));
   provideNeeds(application);
   return application;
 }

@@ -18,8 +18,10 @@
 #include "kovane/files/temporary_folder.hpp"
 #include "kovane/platform/os.hpp"
 #include "kovane/platform/os_error.hpp"
+#include "kovane/platform/process_exit.hpp"
 #include "kovane/platform/unique_fd.hpp"
 #include "kovane/prompt/prompts.hpp"
+#include "kovane/store/distro_cache.hpp"
 #include "kovane/store/distro_download.hpp"
 #include "kovane/store/distro_name.hpp"
 #include "kovane/store/distros_lock.hpp"
@@ -65,12 +67,10 @@ fs::path distroFolder(context::Context& context, const std::string& distro) {
 
 }  // namespace
 
-EnsuredDistro EnsureDistroExists(context::Context& context, const std::string& distro) {
-  const std::string version = parseDistroVersion(distro, true);
-  DistrosLock lock(context);
-  for (const std::string& name : listDistros(context)) {
-    if (parseDistroVersion(name, false) == version) return {getDistrosDir(context) / name, false};
-  }
+namespace {
+
+// Downloads the archive into the distributions folder, unpacks it and deletes it: no cache.
+EnsuredDistro downloadAndUnpack(context::Context& context, const std::string& version) {
   // The archive's entries are unpacked while it downloads, into a folder of
   // their own that, like the extraction's, is a stray entry if the run is killed.
   std::string stagingError;
@@ -99,10 +99,146 @@ EnsuredDistro EnsureDistroExists(context::Context& context, const std::string& d
   return ensured;
 }
 
+// Why the kept archive may not be used; none when it matches its recorded
+// SHA-256 and, unless offline or out of reach, the repository's checksum.
+std::optional<std::string> cachedArchiveFault(context::Context& context, const fs::path& path,
+                                              const CachedArchive& cached, const std::string& version) {
+  std::optional<ExpectedDigest> published;
+  if (!offlineMode(context.environment)) {
+    auto fetched = fetchDistroChecksum(context, platform::GetCurrentOs(), version);
+    if (fetched) published = *fetched;
+  }
+  auto sha256 = fileDigest(path, files::DigestAlgorithm::Sha256);
+  if (!sha256) return sha256.error();
+  if (*sha256 != cached.Sha256)
+    return fmt::format("its SHA-256 digest is {}, the cache recorded {}", *sha256, cached.Sha256);
+  if (!published) return std::nullopt;
+  std::string actual = *sha256;
+  if (published->algorithm != files::DigestAlgorithm::Sha256) {
+    auto other = fileDigest(path, published->algorithm);
+    if (!other) return other.error();
+    actual = *other;
+  }
+  if (actual != published->hex) {
+    return fmt::format("its {} digest is {}, the repository gives {}",
+                       files::digestName(published->algorithm), actual, published->hex);
+  }
+  return std::nullopt;
+}
+
+// Puts the cache's archive in place as a distribution, then keeps the cache to its size.
+EnsuredDistro unpackCached(context::Context& context, const DistroCache& cache, const std::string& longName,
+                           archive::StagedUnpacking* staged, bool downloaded) {
+  fs::path folder = unzipDistro(context, cache.archivePath(longName), staged);
+  cache.markUsed(longName);
+  cache.evict(cacheLimit(context));
+  return {folder, downloaded};
+}
+
+// Copies `file` to `to`, in the kernel (a shared extent where the file system has them).
+void copyArchive(const fs::path& file, const fs::path& to) {
+  std::error_code error;
+  fs::copy_file(file, to, fs::copy_options::overwrite_existing, error);
+  if (error) terminal::Fatal(platform::osError("copy", file, error.value()), installFailure);
+}
+
+EnsuredDistro installFromFile(context::Context& context, const std::optional<DistroCache>& cache,
+                              const std::string& longName, const fs::path& file) {
+  terminal::progressLine(context.terminal, context.environment,
+                         fmt::format("Installing distro from {}\n", file.string()));
+  if (!cache) return {unzipDistro(context, file), false};
+  // The copy in the cache is what is checked and unpacked: the file may change meanwhile.
+  const fs::path part = cache->partialPath(longName);
+  cache->forgetPartial(longName);
+  copyArchive(file, part);
+  auto sha256 = fileDigest(part, files::DigestAlgorithm::Sha256);
+  if (!sha256) {
+    cache->forgetPartial(longName);
+    terminal::Fatal(sha256.error(), installFailure);
+  }
+  const fs::path archive = cache->archivePath(longName);
+  cache->forget(longName);
+  if (::rename(part.c_str(), archive.c_str()) != 0) {
+    int error = errno;
+    cache->forgetPartial(longName);
+    terminal::Fatal(platform::osError("rename", archive, error), installFailure);
+  }
+  cache->keep(context, longName, {*sha256, "file://" + fs::absolute(file).string()});
+  try {
+    return unpackCached(context, *cache, longName, nullptr, false);
+  } catch (const platform::ProcessExit&) {
+    // An archive that cannot be installed is no archive to keep.
+    cache->forget(longName);
+    throw;
+  }
+}
+
+}  // namespace
+
+EnsuredDistro EnsureDistroExists(context::Context& context, const std::string& distro,
+                                 const std::filesystem::path& archiveFile) {
+  const std::string version = parseDistroVersion(distro, true);
+  DistrosLock lock(context);
+  for (const std::string& name : listDistros(context)) {
+    if (parseDistroVersion(name, false) == version) return {getDistrosDir(context) / name, false};
+  }
+  const std::string os = platform::GetCurrentOs();
+  const std::string longName = formatDistroVersion(version, os, false);
+  std::optional<DistroCache> cache = DistroCache::open(context);
+  if (!archiveFile.empty()) return installFromFile(context, cache, longName, archiveFile);
+  if (!cache) {
+    if (offlineMode(context.environment))
+      refuseOffline(fmt::format("Could not install distro '{}': the cache is off", version));
+    return downloadAndUnpack(context, version);
+  }
+
+  if (auto cached = cache->find(longName)) {
+    const fs::path path = cache->archivePath(longName);
+    if (auto fault = cachedArchiveFault(context, path, *cached, version)) {
+      context.err(fmt::format("The cached archive of distro '{}' failed verification ({}): it is deleted\n",
+                              version, *fault));
+      cache->forget(longName);
+    } else {
+      terminal::progressLine(context.terminal, context.environment,
+                             fmt::format("Using the cached archive {}\n", path.string()));
+      return unpackCached(context, *cache, longName, nullptr, false);
+    }
+  }
+  if (offlineMode(context.environment))
+    refuseOffline(fmt::format("Could not install distro '{}': the cache holds no archive of it", version));
+
+  const fs::path part = cache->partialPath(longName);
+  std::string stagingError;
+  std::optional<files::TemporaryFolder> staging =
+      files::TemporaryFolder::create(getDistrosDir(context), unpackingPrefix, stagingError);
+  std::optional<archive::StagedUnpacking> staged;
+  if (staging) staged.emplace(part, staging->path());
+  DownloadedDistro downloaded =
+      downloadDistroTo(context, os, version, {part, &*cache, longName}, [&](std::uint64_t size) {
+        if (staged) staged->grew(size);
+      });
+  // Staging has the archive open: its name may change now.
+  if (staged) staged->complete();
+  const fs::path archive = cache->archivePath(longName);
+  if (::rename(part.c_str(), archive.c_str()) != 0) {
+    int error = errno;
+    cache->forgetPartial(longName);
+    terminal::Fatal(platform::osError("rename", archive, error), installFailure);
+  }
+  cache->forgetPartialRecord(longName);
+  cache->keep(context, longName, {downloaded.sha256, downloaded.url});
+  try {
+    return unpackCached(context, *cache, longName, staged ? &*staged : nullptr, true);
+  } catch (const platform::ProcessExit&) {
+    cache->forget(longName);
+    throw;
+  }
+}
+
 fs::path unzipDistro(context::Context& context, const fs::path& archive, archive::StagedUnpacking* staged) {
   terminal::progressLine(context.terminal, context.environment, "Unzipping distro...");
   context.terminal.flush();  // shown while the extraction runs
-  const fs::path distros = archive.parent_path();
+  const fs::path distros = getDistrosDir(context);
   std::string error;
   auto unpacking = files::TemporaryFolder::create(distros, unpackingPrefix, error);
   if (!unpacking) terminal::Fatal(error, installFailure);

@@ -27,9 +27,16 @@ struct EnsuredDistro {
 // processes take turns (DistrosLock): a second one waits, then finds the
 // distribution present. Any failure ends the process and leaves no folder that
 // counts as a distribution.
-EnsuredDistro EnsureDistroExists(context::Context& context, const std::string& distro);
+//
+// The archive comes from the distribution cache when it is kept there and
+// still verifies, else from the repository (into the cache), or, when
+// `archiveFile` is given, from that file, which must be named as the archive
+// (checked by the caller); either way it goes through every check of the
+// extraction. Offline, only the cache or the file can bring it.
+EnsuredDistro EnsureDistroExists(context::Context& context, const std::string& distro,
+                                 const std::filesystem::path& archiveFile = {});
 
-// Unpacks the archive `distributions/<long name>.zip` into a temporary folder
+// Unpacks the archive `<long name>.zip` (wherever it lies) into a temporary folder
 // beside the distributions (a stray entry, so a killed run's leftover goes at
 // the next listing) and moves its top folder named <long name> into place,
 // wherever it stands among the entries; returns that path. Other top-level
