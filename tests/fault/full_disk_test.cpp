@@ -81,6 +81,7 @@ TEST_F(FullDisk, ADownloadFailsAndLeavesNoDistributionBehind) {
                                 "\"$DRIVER\" ensure-distro linux-sdk-7.0.0; echo \"status $?\"; "
                                 "ls -A \"$DISK/.kovane/distributions\"",
                                 {{"HOME", disk.string()},
+                                 {"KOVANE_CLI_CACHE_DIR", ""},
                                  {"KOVANE_CLI_ARTIFACTS_URL", repository.url()},
                                  {"CURL_CA_BUNDLE", repository.caFile().string()}});
   std::string archive = (disk / ".kovane/distributions/kovane-zolt-linux-sdk-7.0.0.zip").string();
