@@ -16,6 +16,7 @@
 #include <span>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -123,13 +124,17 @@ bool linkStaysInside(std::span<const std::string> link, std::string_view target)
 }
 
 EntryMode entryMode(std::string_view name, zip_uint8_t system, zip_uint32_t attributes) {
-  if (name.ends_with('/')) return {EntryKind::Folder, 0};
+  const bool unix = system == ZIP_OPSYS_UNIX || system == ZIP_OPSYS_OS_X;
+  if (name.ends_with('/')) {
+    auto mode = static_cast<mode_t>(attributes >> 16) & 0777;
+    return {EntryKind::Folder, unix && mode != 0 ? mode : mode_t{0777}};
+  }
   switch (system) {
     case ZIP_OPSYS_UNIX:
     case ZIP_OPSYS_OS_X: {
       auto mode = static_cast<mode_t>(attributes >> 16);
       if (S_ISLNK(mode)) return {EntryKind::Link, 0};
-      if (S_ISDIR(mode)) return {EntryKind::Folder, 0};
+      if (S_ISDIR(mode)) return {EntryKind::Folder, (mode & 0777) != 0 ? mode & 0777 : mode_t{0777}};
       // Set-user-ID, set-group-ID and sticky bits are never applied.
       if ((mode & 0777) != 0) return {EntryKind::File, mode & 0777};
       break;
@@ -138,7 +143,7 @@ EntryMode entryMode(std::string_view name, zip_uint8_t system, zip_uint32_t attr
     case ZIP_OPSYS_WINDOWS_NTFS:
     case ZIP_OPSYS_MVS:  // what some Windows tools record for NTFS
     case ZIP_OPSYS_VFAT:
-      if ((attributes & 0x10) != 0) return {EntryKind::Folder, 0};
+      if ((attributes & 0x10) != 0) return {EntryKind::Folder, 0777};
       return {EntryKind::File, (attributes & 0x01) != 0 ? mode_t{0444} : mode_t{0666}};
     default:
       break;
@@ -161,9 +166,10 @@ mode_t fileCreationMask() {
 class Extraction {
  public:
   Extraction(const ZipLibrary& zip, std::filesystem::path archive, std::filesystem::path destination,
-             StagedUnpacking* staged)
+             StagedUnpacking* staged, const UnzipExtras& extras)
       : zip_(zip),
         staged_(staged),
+        extras_(extras),
         archivePath_(std::move(archive)),
         destination_(std::move(destination)),
         main_(zip, archivePath_),
@@ -243,6 +249,31 @@ class Extraction {
     return failure_.index == noEntry ? std::nullopt : std::optional<Failure>(failure_);
   }
 
+  // Gives the folders that folder entries made their modes, the deepest
+  // first, once nothing more is written into them.
+  std::optional<Failure> applyFolderModes(const std::vector<std::string>& names) {
+    std::stable_sort(folderModes_.begin(), folderModes_.end(), [](const auto& a, const auto& b) {
+      return std::get<1>(a).size() > std::get<1>(b).size();
+    });
+    for (const auto& [index, components, mode] : folderModes_) {
+      files::WalkError walkError;
+      int folder = walker_->open(components, false, walkError);
+      std::filesystem::path target = destination_ / files::joinComponents(components);
+      if (folder < 0) {
+        if (walkError.kind == files::WalkError::Kind::Link) {
+          return refusal(index, names.at(index), fmt::format("'{}' is a symbolic link", walkError.path));
+        }
+        return Failure{index, fmt::format("Could not create folder '{}': ", target.string()),
+                       platform::osError("open", destination_ / walkError.path, walkError.error)};
+      }
+      if (::fchmod(folder, mode) != 0) {
+        return Failure{index, fmt::format("Could not create folder '{}': ", target.string()),
+                       platform::osError("chmod", target, errno)};
+      }
+    }
+    return std::nullopt;
+  }
+
  private:
   std::optional<Failure> layOut(std::size_t index, const std::string& name) {
     auto components = componentsOf(name);
@@ -271,7 +302,18 @@ class Extraction {
     ZipEntryReader reader(main_, index);
     if (!reader.isOpen())
       return Failure{index, fmt::format("Could not read file '{}'", name), reader.error()};
-    if (mode.kind == EntryKind::Folder) return std::nullopt;
+    if (mode.kind == EntryKind::Folder) {
+      if (!extras_.createFolders || components->empty()) return std::nullopt;
+      if (walker_->open(*components, true, walkError) < 0) {
+        if (walkError.kind == files::WalkError::Kind::Link) {
+          return refusal(index, name, fmt::format("'{}' is a symbolic link", walkError.path));
+        }
+        return Failure{index, fmt::format("Could not create folder '{}': ", target.string()),
+                       platform::osError("mkdir", destination_ / walkError.path, walkError.error)};
+      }
+      folderModes_.emplace_back(index, std::move(*components), mode.permissions & ~mask_);
+      return std::nullopt;
+    }
 
     if (mode.kind == EntryKind::Link) return makeLink(index, name, *components, folder, reader);
     if (auto failure = createEmptyFile(index, name, *components, folder)) return failure;
@@ -454,6 +496,8 @@ class Extraction {
         if (written < 0 && errno == EINTR) continue;
         if (written < 0) return writeFailure(platform::osError("write", target, errno));
         pending = pending.subspan(static_cast<std::size_t>(written));
+        if (extras_.bytesWritten != nullptr)
+          extras_.bytesWritten->fetch_add(static_cast<std::uint64_t>(written));
       }
     }
     if (fd && fd.close() != 0) return writeFailure(platform::osError("close", target, errno));
@@ -470,6 +514,7 @@ class Extraction {
  private:
   const ZipLibrary& zip_;
   StagedUnpacking* staged_;
+  UnzipExtras extras_;
   std::filesystem::path archivePath_;
   std::filesystem::path destination_;
   ZipArchive main_;
@@ -478,6 +523,7 @@ class Extraction {
   std::optional<files::FolderWalker> walker_;
   std::vector<FileJob> jobs_;
   std::unordered_map<std::string, std::size_t> occupants_;
+  std::vector<std::tuple<std::size_t, std::vector<std::string>, mode_t>> folderModes_;
   const std::vector<std::string>* names_ = nullptr;  // set while files are written
 
   std::vector<std::size_t> order_;
@@ -511,7 +557,7 @@ void refuseWithoutRoom(const std::filesystem::path& destination, std::uint64_t n
 }  // namespace
 
 std::vector<std::string> Unzip(const std::filesystem::path& archive, const std::filesystem::path& destination,
-                               unsigned threads, StagedUnpacking* staged) {
+                               unsigned threads, StagedUnpacking* staged, const UnzipExtras& extras) {
   std::string loadError;
   const ZipLibrary* zip = loadZipLibrary(loadError);
   if (zip == nullptr) {
@@ -519,7 +565,7 @@ std::vector<std::string> Unzip(const std::filesystem::path& archive, const std::
                     "Could not open zip file: ");
     return {};
   }
-  Extraction extraction(*zip, archive, destination, staged);
+  Extraction extraction(*zip, archive, destination, staged, extras);
   if (!extraction.mainArchive().isOpen()) {
     terminal::Fatal(extraction.mainArchive().error(), "Could not open zip file: ");
   }
@@ -528,7 +574,8 @@ std::vector<std::string> Unzip(const std::filesystem::path& archive, const std::
   std::optional<Failure> laidOut = extraction.layOut(names);
   std::optional<Failure> written = extraction.writeFiles(threads == 0 ? platform::availableCores() : threads,
                                                          laidOut ? laidOut->index : noEntry, names);
-  const std::optional<Failure>& failure = written ? written : laidOut;
+  std::optional<Failure> failure = written ? written : laidOut;
+  if (!failure) failure = extraction.applyFolderModes(names);
   if (failure) terminal::Fatal(failure->err, failure->message);
   return names;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,7 +29,17 @@ namespace kovane::archive {
 //
 // With `staged`, complete, a file's data is moved from there when it was
 // staged whole and matches the entry; anything else is read from the archive.
+//
+// `extras` asks for what a restore of the tool's own backups needs beyond that.
+struct UnzipExtras {
+  // Folder entries make their folders (empty ones too), with the entry's
+  // permission bits less the mask once every file is in.
+  bool createFolders = false;
+  // Counts the bytes of file data written, for a progress bar.
+  std::atomic<std::uint64_t>* bytesWritten = nullptr;
+};
 std::vector<std::string> Unzip(const std::filesystem::path& archive, const std::filesystem::path& destination,
-                               unsigned threads = 0, StagedUnpacking* staged = nullptr);
+                               unsigned threads = 0, StagedUnpacking* staged = nullptr,
+                               const UnzipExtras& extras = {});
 
 }  // namespace kovane::archive

@@ -1,9 +1,11 @@
 #include "kovane/commands/sandbox/sandbox.hpp"
 
+#include "kovane/commands/sandbox/backup.hpp"
 #include "kovane/commands/sandbox/create.hpp"
 #include "kovane/commands/sandbox/delete.hpp"
 #include "kovane/commands/sandbox/list.hpp"
 #include "kovane/commands/sandbox/logs.hpp"
+#include "kovane/commands/sandbox/restore.hpp"
 #include "kovane/commands/sandbox/start.hpp"
 #include "kovane/commands/sandbox/status.hpp"
 #include "kovane/commands/sandbox/stop.hpp"
@@ -19,7 +21,7 @@ command::Command group(context::Context& context) {
       .usage = "Manage Zolt development instances",
       .category = "PROJECT COMMANDS",
       .subcommands = {listCommand(), startCommand(), stopCommand(), createCommand(), deleteCommand(),
-                      upgradeCommand(), statusCommand(), logsCommand()},
+                      upgradeCommand(), statusCommand(), logsCommand(), backupCommand(), restoreCommand()},
   };
 }
 
