@@ -165,7 +165,8 @@ TEST_F(DebianPackage, ManualPageShowsEveryCommandAndFlagWithoutRoffWarnings) {
         if (flag.hidden) {
           std::size_t flagAt = extensions.find("\n       " + cli::flagEntryName(flag) + "\n");
           ASSERT_NE(flagAt, std::string::npos) << flag.names << " among the extensions";
-          std::size_t takenBy = extensions.find("Taken by ", flagAt);
+          // groff may widen any blank of a justified line, "Taken  by" too.
+          std::size_t takenBy = extensions.find("Taken ", flagAt);
           std::string users = extensions.substr(takenBy, extensions.find(".\n", takenBy) - takenBy);
           std::replace(users.begin(), users.end(), ',', ' ');
           // A long list is filled and justified over several lines: one blank between words.

@@ -58,7 +58,7 @@ command::Command backupCommand() {
           },
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runBackup(context, parseBackupOptions(parsed)); },
-      .argsUsage = "NAME [--output FILE]",
+      .argsUsage = "NAME",
       .hidden = true,
       .argsHint = command::ValueHint::SandboxName,
       .description =
