@@ -1,5 +1,9 @@
 #include "kovane/commands/sandbox/upgrade.hpp"
 
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
 #include <fmt/format.h>
 
 #include "kovane/context/context.hpp"
@@ -7,16 +11,25 @@
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/store/distro_name.hpp"
 #include "kovane/store/distro_versions.hpp"
+#include "kovane/store/running_sandbox.hpp"
+#include "kovane/store/sandbox_backup.hpp"
 #include "kovane/store/sandbox_creation.hpp"
 #include "kovane/store/semantic_version.hpp"
 #include "kovane/terminal/console.hpp"
 
 namespace kovane::commands::sandbox {
+namespace {
 
-UpgradeOptions parseUpgradeOptions(const command::ParsedCommand& parsed) {
+constexpr std::string_view backupBeforeUpgradeVariable = "KOVANE_CLI_BACKUP_BEFORE_UPGRADE";
+
+}  // namespace
+
+UpgradeOptions parseUpgradeOptions(const context::Context& context, const command::ParsedCommand& parsed) {
   UpgradeOptions options;
   options.version = parsed.text("version");
   options.name = parsed.arg(0);
+  options.backup =
+      parsed.boolean("backup") || !context.environment.value(backupBeforeUpgradeVariable).empty();
   return options;
 }
 
@@ -44,9 +57,23 @@ void runUpgrade(context::Context& context, const UpgradeOptions& options) {
   store::Sandbox sandbox = *ensured.Picked;
   const std::string version = store::ensureVersionCorrect(context, options.version);
   preventVersionDowngrade(sandbox, version);
+  std::optional<std::filesystem::path> backup;
+  if (options.backup) {
+    if (store::readRecordedSandbox(context).record.Running == sandbox.Name) {
+      throw platform::ProcessExit(
+          1, fmt::format("Sandbox '{}' is running: stop it before an upgrade with a backup\n", sandbox.Name));
+    }
+    backup = store::defaultBackupPath(context, sandbox.Name);
+    store::backupSandbox(context, sandbox.Name, *backup);
+  }
   sandbox.Distro = store::formatDistroVersion(version, platform::GetCurrentOs(), true);
   store::writeSandboxData(context, sandbox);
-  context.err(fmt::format("Sandbox '{}' distro upgraded to '{}'.\n", sandbox.Name, sandbox.Distro));
+  if (backup) {
+    context.err(fmt::format("Sandbox '{}' distro upgraded to '{}'; its backup is '{}'.\n", sandbox.Name,
+                            sandbox.Distro, backup->string()));
+  } else {
+    context.err(fmt::format("Sandbox '{}' distro upgraded to '{}'.\n", sandbox.Name, sandbox.Distro));
+  }
 }
 
 command::Command upgradeCommand() {
@@ -60,12 +87,25 @@ command::Command upgradeCommand() {
                .usage = "Distro version to upgrade to.",
                .kind = command::Flag::Kind::Text,
                .valueHint = command::ValueHint::DistroVersion},
+              {.names = "backup",
+               .usage = "Back the sandbox up before upgrading it",
+               .kind = command::Flag::Kind::Bool,
+               .hidden = true,
+               .description =
+                   "Writes the backup that sandbox backup would write to its default path, after the "
+                   "downgrade check and before the data file changes; the upgrade's message names "
+                   "it. A sandbox recorded as running is refused, with status 1 and nothing "
+                   "changed. A backup that fails ends the command before anything is changed."},
           },
       .action =
           [](context::Context& context, const command::ParsedCommand& parsed) {
-            runUpgrade(context, parseUpgradeOptions(parsed));
+            runUpgrade(context, parseUpgradeOptions(context, parsed));
           },
       .argsHint = command::ValueHint::SandboxName,
+      .settings =
+          {{.name = std::string(backupBeforeUpgradeVariable),
+            .usage = "Set and not empty: every sandbox upgrade backs the sandbox up first, as with --backup",
+            .whenUnset = "no backup unless --backup is given"}},
   };
 }
 

@@ -11,9 +11,12 @@ namespace kovane::commands::sandbox {
 struct UpgradeOptions {
   std::string version;
   std::string name;
+  // Back the sandbox up before its data file changes (--backup, or
+  // KOVANE_CLI_BACKUP_BEFORE_UPGRADE set and not empty).
+  bool backup = false;
 };
 
-UpgradeOptions parseUpgradeOptions(const command::ParsedCommand& parsed);
+UpgradeOptions parseUpgradeOptions(const context::Context& context, const command::ParsedCommand& parsed);
 void runUpgrade(context::Context& context, const UpgradeOptions& options);
 command::Command upgradeCommand();
 
