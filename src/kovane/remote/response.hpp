@@ -63,7 +63,7 @@ inline constexpr std::size_t longestListing = std::size_t{16} << 20;
 // Ends the process with status 1 and "Refusing the answer of <source>: it is
 // longer than ..." when the answer declares more than `longest` bytes.
 void refuseDeclaredLonger(const http::HttpResponse& response, std::size_t longest, std::string_view source);
-// The same for a body that turned out longer (`readError` from readAtMost).
+// The same for a body that turned out longer (read with readAtMost).
 void refuseReceivedLonger(const std::string& body, std::size_t longest, std::string_view source);
 
 // Like ParseResponse, for an answer never longer than `longest` bytes: one
