@@ -25,6 +25,7 @@ void provideNeeds(command::Command& command) {
   for (command::Needs need : command.needs) {
     switch (need) {
       case command::Needs::Remote:
+        command.flags.reserve(command.flags.size() + 3);
         command.flags.push_back(command::authFlag());
         command.flags.push_back(command::remoteFlag());
         command.flags.push_back(command::authFileFlag());
@@ -46,20 +47,6 @@ void provideNeeds(command::Command& command) {
 command::Command buildApplication(context::Context& context) {
   command::Command application{
       .usage = std::string(applicationUsage),
-      .subcommands =
-          {
-              commands::snapshot::group(),
-              commands::dump::group(),
-              commands::export_::group(),
-              commands::app::group(),
-              commands::repo::group(),
-              commands::cms::group(),
-              commands::system::group(),
-              commands::sandbox::group(context),
-              commands::project::group(),
-              commands::task::group(),
-              commands::remote::group(),
-          },
       .settings =
           {
               {.name = "KOVANE_CLI_NO_INPUT",
@@ -82,6 +69,19 @@ command::Command buildApplication(context::Context& context) {
                .whenUnset = "120"},
           },
   };
+  // Moved in one by one: a list in braces would copy every group's whole tree.
+  application.subcommands.reserve(11);
+  application.subcommands.push_back(commands::snapshot::group());
+  application.subcommands.push_back(commands::dump::group());
+  application.subcommands.push_back(commands::export_::group());
+  application.subcommands.push_back(commands::app::group());
+  application.subcommands.push_back(commands::repo::group());
+  application.subcommands.push_back(commands::cms::group());
+  application.subcommands.push_back(commands::system::group());
+  application.subcommands.push_back(commands::sandbox::group(context));
+  application.subcommands.push_back(commands::project::group());
+  application.subcommands.push_back(commands::task::group());
+  application.subcommands.push_back(commands::remote::group());
   for (command::Setting& setting : store::cacheSettings()) application.settings.push_back(std::move(setting));
   provideNeeds(application);
   return application;
