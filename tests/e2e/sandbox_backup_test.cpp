@@ -16,6 +16,7 @@
 
 #include "sandbox_fixture.hpp"
 #include "support/raw_zip.hpp"
+#include "support/tree_listing.hpp"
 #include "support/zip_builder.hpp"
 
 extern char** environ;
@@ -24,29 +25,6 @@ namespace kovane::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// One line per entry below `root`, in byte order: the path, the kind, the
-// permission bits and the content or link target.
-std::string treeListing(const fs::path& root) {
-  std::vector<std::string> lines;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    struct stat status {};
-    EXPECT_EQ(::lstat(it->path().c_str(), &status), 0);
-    std::string line = fs::relative(it->path(), root).string() + " " + std::to_string(status.st_mode & 07777);
-    if (S_ISLNK(status.st_mode)) {
-      line += " link " + fs::read_symlink(it->path()).string();
-    } else if (S_ISDIR(status.st_mode)) {
-      line += " folder";
-    } else {
-      line += " file " + readText(it->path());
-    }
-    lines.push_back(line);
-  }
-  std::sort(lines.begin(), lines.end());
-  std::string listing;
-  for (const auto& line : lines) listing += line + "\n";
-  return listing;
-}
 
 class SandboxBackup : public SandboxCommandTest {
  protected:

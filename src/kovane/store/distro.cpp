@@ -283,6 +283,10 @@ bool acceptToDeleteDistro(context::Context& context, const std::string& distro) 
       true);
 }
 
+fs::path getDistroFolder(context::Context& context, const std::string& distro) {
+  return distroFolder(context, distro);
+}
+
 fs::path GetDistroJdkPath(context::Context& context, const std::string& distro) {
   return distroFolder(context, distro) / "jdk";
 }

@@ -52,6 +52,10 @@ void deleteDistro(context::Context& context, const std::string& distro);
 bool acceptToDeleteDistro(context::Context& context, const std::string& distro);
 
 // distributions/<long name of the running machine's flavour and the short
+// name's version>; nothing is tested.
+std::filesystem::path getDistroFolder(context::Context& context, const std::string& distro);
+
+// distributions/<long name of the running machine's flavour and the short
 // name's version>/jdk; nothing is tested.
 std::filesystem::path GetDistroJdkPath(context::Context& context, const std::string& distro);
 

@@ -1,5 +1,6 @@
 #include "kovane/commands/dump/load.hpp"
 
+#include "kovane/command/dry_run_flag.hpp"
 #include "kovane/command/no_wait_flag.hpp"
 #include "kovane/commands/dump/dump_name.hpp"
 #include "kovane/commands/dump/dump_records.hpp"
@@ -8,6 +9,7 @@
 #include "kovane/prompt/prompts.hpp"
 #include "kovane/remote/auth.hpp"
 #include "kovane/remote/request.hpp"
+#include "kovane/remote/request_plan.hpp"
 #include "kovane/remote/task.hpp"
 #include "kovane/remote/task_leaf.hpp"
 #include "kovane/remote/task_outcome.hpp"
@@ -21,6 +23,7 @@ LoadOptions parseLoadOptions(const command::ParsedCommand& parsed) {
   options.assumeYes = parsed.boolean("y");
   options.upgrade = parsed.boolean("upgrade");
   options.noWait = parsed.boolean("no-wait");
+  options.dryRun = parsed.boolean("dry-run");
   options.auth = parsed.text("auth");
   return options;
 }
@@ -43,6 +46,7 @@ void runLoad(context::Context& context, const LoadOptions& options) {
   }
   std::string name = ensureNameFlag(context, options.name, false);
   http::HttpRequest request = createLoadRequest(context, options, name);
+  if (options.dryRun) return remote::showRequestPlan(context, request);
   if (options.noWait) return remote::startTaskWithoutWaiting(context, request);
   remote::TaskParams params;
   if (!options.newAuth.empty()) {
@@ -77,6 +81,7 @@ command::Command loadCommand() {
                .usage = "Upgrade the dump if necessary (default is false)",
                .kind = command::Flag::Kind::Bool},
               command::noWaitFlag(),
+              command::dryRunFlag(),
           },
       .needs = {command::Needs::Remote},
       .action = [](context::Context& context,

@@ -15,6 +15,7 @@ struct LoadOptions {
   bool upgrade = false;
   // Print the started task's id instead of following it.
   bool noWait = false;
+  bool dryRun = false;
   std::string auth{};
 };
 

@@ -1,10 +1,12 @@
 #include "kovane/commands/dump/upgrade.hpp"
 
+#include "kovane/command/dry_run_flag.hpp"
 #include "kovane/command/no_wait_flag.hpp"
 #include "kovane/commands/dump/dump_name.hpp"
 #include "kovane/commands/dump/dump_records.hpp"
 #include "kovane/json/json_writer.hpp"
 #include "kovane/remote/request.hpp"
+#include "kovane/remote/request_plan.hpp"
 #include "kovane/remote/task.hpp"
 #include "kovane/remote/task_leaf.hpp"
 #include "kovane/remote/task_outcome.hpp"
@@ -16,6 +18,7 @@ UpgradeOptions parseUpgradeOptions(const command::ParsedCommand& parsed) {
   UpgradeOptions options;
   options.name = parsed.text("d");
   options.noWait = parsed.boolean("no-wait");
+  options.dryRun = parsed.boolean("dry-run");
   options.auth = parsed.text("auth");
   return options;
 }
@@ -30,6 +33,7 @@ http::HttpRequest createUpgradeRequest(context::Context& context, const UpgradeO
 void runUpgrade(context::Context& context, const UpgradeOptions& options) {
   std::string name = ensureNameFlag(context, options.name, false);
   http::HttpRequest request = createUpgradeRequest(context, options, name);
+  if (options.dryRun) return remote::showRequestPlan(context, request);
   remote::startFollowAndPrintTask<UpgradeResult>(
       context, request, options.noWait, "Upgrading dump",
       "Failed to upgrade dump: ", [](const UpgradeResult& result, const std::string& elapsed) {
@@ -51,6 +55,7 @@ command::Command upgradeCommand() {
           {
               {.names = "d", .usage = "Dump name.", .kind = command::Flag::Kind::Text},
               command::noWaitFlag(),
+              command::dryRunFlag(),
           },
       .needs = {command::Needs::Remote},
       .action =

@@ -12,6 +12,7 @@ struct UpgradeOptions {
   std::string name{};
   // Print the started task's id instead of following it.
   bool noWait = false;
+  bool dryRun = false;
   std::string auth{};
 };
 

@@ -2,12 +2,14 @@
 
 #include <fmt/format.h>
 
+#include "kovane/command/dry_run_flag.hpp"
 #include "kovane/command/no_wait_flag.hpp"
 #include "kovane/commands/export/export_flags.hpp"
 #include "kovane/commands/export/records.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/json/json_writer.hpp"
 #include "kovane/remote/request.hpp"
+#include "kovane/remote/request_plan.hpp"
 #include "kovane/remote/task.hpp"
 #include "kovane/remote/task_leaf.hpp"
 #include "kovane/remote/task_outcome.hpp"
@@ -26,6 +28,7 @@ ImportOptions parseImportOptions(const command::ParsedCommand& parsed) {
   options.skipPermissions = parsed.boolean("skip-permissions");
   options.dry = parsed.boolean("dry");
   options.noWait = parsed.boolean("no-wait");
+  options.dryRun = parsed.boolean("dry-run");
   options.auth = parsed.text("auth");
   return options;
 }
@@ -70,6 +73,7 @@ void runImport(context::Context& context, const ImportOptions& given) {
   ensurePathFlag(context, options.path);
   XslParams params = ensureXSLParamsFlagFormat(context, options);
   http::HttpRequest request = createLoadRequest(context, options, params);
+  if (options.dryRun) return remote::showRequestPlan(context, request);
   remote::startFollowAndPrintTask<LoadDumpResponse>(
       context, request, options.noWait, "Importing data",
       "Import failed: ", [](const LoadDumpResponse& result, const std::string& elapsed) {
@@ -109,6 +113,7 @@ command::Command importCommand() {
                .usage = "Show the result without making actual changes.",
                .kind = command::Flag::Kind::Bool},
               command::noWaitFlag(),
+              command::dryRunFlag(),
           },
       .needs = {command::Needs::Remote},
       .action = [](context::Context& context,

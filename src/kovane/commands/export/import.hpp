@@ -23,6 +23,7 @@ struct ImportOptions {
   bool dry = false;
   // Print the started task's id instead of following it.
   bool noWait = false;
+  bool dryRun = false;
   std::string auth{};
 };
 

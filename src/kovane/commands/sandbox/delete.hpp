@@ -9,6 +9,7 @@ namespace kovane::commands::sandbox {
 
 struct DeleteOptions {
   std::string name;
+  bool dryRun = false;
 };
 
 DeleteOptions parseDeleteOptions(const command::ParsedCommand& parsed);

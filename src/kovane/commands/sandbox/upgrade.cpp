@@ -6,9 +6,13 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
+#include "kovane/command/dry_run_flag.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/platform/os.hpp"
 #include "kovane/platform/process_exit.hpp"
+#include "kovane/store/distro.hpp"
 #include "kovane/store/distro_name.hpp"
 #include "kovane/store/distro_versions.hpp"
 #include "kovane/store/running_sandbox.hpp"
@@ -16,6 +20,7 @@
 #include "kovane/store/sandbox_creation.hpp"
 #include "kovane/store/semantic_version.hpp"
 #include "kovane/terminal/console.hpp"
+#include "kovane/terminal/dry_run.hpp"
 
 namespace kovane::commands::sandbox {
 namespace {
@@ -28,6 +33,7 @@ UpgradeOptions parseUpgradeOptions(const context::Context& context, const comman
   UpgradeOptions options;
   options.version = parsed.text("version");
   options.name = parsed.arg(0);
+  options.dryRun = parsed.boolean("dry-run");
   options.backup =
       parsed.boolean("backup") || !context.environment.value(backupBeforeUpgradeVariable).empty();
   return options;
@@ -50,6 +56,28 @@ void preventVersionDowngrade(const store::Sandbox& sandbox, const std::string& v
   }
 }
 
+namespace {
+
+void showUpgradePlan(context::Context& context, const store::Sandbox& sandbox, const std::string& distro,
+                     bool backup) {
+  std::error_code error;
+  const bool download = !std::filesystem::is_directory(store::getDistroFolder(context, distro), error);
+  nlohmann::json plan = {{"dryRun", true}, {"sandbox", sandbox.Name}, {"from", sandbox.Distro},
+                         {"to", distro},   {"download", download},    {"backup", nullptr}};
+  std::string text =
+      fmt::format("Would upgrade sandbox '{}' from '{}' to '{}'\n", sandbox.Name, sandbox.Distro, distro);
+  text += download ? fmt::format("Distro '{}' is not present: the next start downloads it\n", distro)
+                   : fmt::format("Distro '{}' is present: no download is needed\n", distro);
+  if (backup) {
+    const std::filesystem::path path = store::defaultBackupPath(context, sandbox.Name);
+    plan["backup"] = path.string();
+    text += fmt::format("Would back the sandbox up first to '{}'\n", path.string());
+  }
+  terminal::printPlan(context.terminal, context.environment, text, plan);
+}
+
+}  // namespace
+
 void runUpgrade(context::Context& context, const UpgradeOptions& options) {
   store::EnsuredSandbox ensured = store::EnsureSandboxExists(
       context, options.name, "No sandboxes found, do you want to create one?", "Select sandbox:", true);
@@ -57,6 +85,8 @@ void runUpgrade(context::Context& context, const UpgradeOptions& options) {
   store::Sandbox sandbox = *ensured.Picked;
   const std::string version = store::ensureVersionCorrect(context, options.version);
   preventVersionDowngrade(sandbox, version);
+  const std::string distro = store::formatDistroVersion(version, platform::GetCurrentOs(), true);
+  if (options.dryRun) return showUpgradePlan(context, sandbox, distro, options.backup);
   std::optional<std::filesystem::path> backup;
   if (options.backup) {
     if (store::readRecordedSandbox(context).record.Running == sandbox.Name) {
@@ -66,7 +96,7 @@ void runUpgrade(context::Context& context, const UpgradeOptions& options) {
     backup = store::defaultBackupPath(context, sandbox.Name);
     store::backupSandbox(context, sandbox.Name, *backup);
   }
-  sandbox.Distro = store::formatDistroVersion(version, platform::GetCurrentOs(), true);
+  sandbox.Distro = distro;
   store::writeSandboxData(context, sandbox);
   if (backup) {
     context.err(fmt::format("Sandbox '{}' distro upgraded to '{}'; its backup is '{}'.\n", sandbox.Name,
@@ -87,6 +117,7 @@ command::Command upgradeCommand() {
                .usage = "Distro version to upgrade to.",
                .kind = command::Flag::Kind::Text,
                .valueHint = command::ValueHint::DistroVersion},
+              command::dryRunFlag(),
               {.names = "backup",
                .usage = "Back the sandbox up before upgrading it",
                .kind = command::Flag::Kind::Bool,

@@ -14,6 +14,7 @@ struct UpgradeOptions {
   // Back the sandbox up before its data file changes (--backup, or
   // KOVANE_CLI_BACKUP_BEFORE_UPGRADE set and not empty).
   bool backup = false;
+  bool dryRun = false;
 };
 
 UpgradeOptions parseUpgradeOptions(const context::Context& context, const command::ParsedCommand& parsed);

@@ -16,6 +16,7 @@ struct DeleteOptions {
   std::string before{};
   std::string snapshot{};
   std::string auth{};
+  bool dryRun = false;
 };
 
 DeleteOptions parseDeleteOptions(const command::ParsedCommand& parsed);
