@@ -1,7 +1,5 @@
 #include "kovane/commands/project/clean.hpp"
 
-#include <fmt/format.h>
-
 #include "kovane/commands/project/gradle_task.hpp"
 #include "kovane/commands/project/sandbox_link.hpp"
 #include "kovane/context/context.hpp"
