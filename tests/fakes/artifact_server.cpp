@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -52,6 +53,7 @@ struct ArtifactServer::State {
     // beside the archive: hashing a large archive on every request would
     // make each download wait for it.
     std::string digest;
+    std::string etag;
   };
 
   TestCertificates certificates;
@@ -65,6 +67,17 @@ struct ArtifactServer::State {
   std::size_t tricklePiece = 512;
   std::chrono::milliseconds tricklePause{100};
   std::vector<RecordedRequest> requests;
+  std::size_t stallAt = 0;
+  bool ranges = true;
+  std::atomic<std::uint64_t> bytesSent{0};
+  std::atomic<bool> stopping{false};
+
+  // Writes and counts what went out.
+  bool send(httplib::DataSink& sink, const char* data, std::size_t size) {
+    if (!sink.write(data, size)) return false;
+    bytesSent += size;
+    return true;
+  }
 
   void handle(const httplib::Request& in, httplib::Response& out) {
     RecordedRequest request;
@@ -115,31 +128,70 @@ struct ArtifactServer::State {
       return;
     }
     auto bytes = found->second.bytes;
+    if (found->second.etag.empty()) found->second.etag = "\"" + hexDigest(*bytes, EVP_sha1()) + "\"";
+    const std::string etag = found->second.etag;
+    out.set_header("ETag", etag);
+    out.set_header("Accept-Ranges", ranges ? "bytes" : "none");
+    // Ranges are answered here, If-Range included, rather than by the library.
+    const_cast<httplib::Request&>(in).ranges.clear();
+    std::size_t start = 0;
+    const std::string range = in.get_header_value("Range");
+    if (ranges && range.starts_with("bytes=") && range.ends_with("-") &&
+        (!in.has_header("If-Range") || in.get_header_value("If-Range") == etag)) {
+      start = std::stoul(range.substr(6, range.size() - 7));
+      if (start >= bytes->size()) {
+        out.status = 416;
+        out.set_header("Content-Range", "bytes */" + std::to_string(bytes->size()));
+        return;
+      }
+      out.status = 206;
+      out.set_header("Content-Range", "bytes " + std::to_string(start) + "-" +
+                                          std::to_string(bytes->size() - 1) + "/" +
+                                          std::to_string(bytes->size()));
+    }
+    const std::size_t length = bytes->size() - start;
     switch (found->second.fault) {
       case ArchiveFault::CutShort:
-        out.set_content_provider(bytes->size(), "application/zip",
-                                 [bytes](std::size_t, std::size_t, httplib::DataSink& sink) {
-                                   sink.write(bytes->data(), bytes->size() / 2);
-                                   return false;  // closes the connection before the announced end
-                                 });
+        out.set_content_provider(
+            length, "application/zip",
+            [this, bytes, start, length](std::size_t, std::size_t, httplib::DataSink& sink) {
+              send(sink, bytes->data() + start, length / 2);
+              return false;  // closes the connection before the announced end
+            });
         return;
       case ArchiveFault::Trickle: {
         std::size_t piece = tricklePiece;
         auto pause = tricklePause;
         out.set_content_provider(
-            bytes->size(), "application/zip",
-            [bytes, piece, pause](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            length, "application/zip",
+            [this, bytes, start, piece, pause](std::size_t offset, std::size_t, httplib::DataSink& sink) {
               std::this_thread::sleep_for(pause);
-              return sink.write(bytes->data() + offset, std::min(piece, bytes->size() - offset));
+              return send(sink, bytes->data() + start + offset,
+                          std::min(piece, bytes->size() - start - offset));
+            });
+        return;
+      }
+      case ArchiveFault::Stall: {
+        const std::size_t stall = stallAt;
+        out.set_content_provider(
+            length, "application/zip",
+            [this, bytes, start, stall](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+              if (start + offset < stall)
+                return send(sink, bytes->data() + start + offset, stall - start - offset);
+              // Nothing more: the client is killed or gives up, or the server stops.
+              for (int i = 0; i < 3000 && !stopping && sink.is_writable(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              return false;
             });
         return;
       }
       default:
-        out.set_content_provider(bytes->size(), "application/zip",
-                                 [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                   constexpr std::size_t block = 1 << 20;
-                                   return sink.write(bytes->data() + offset, std::min(length, block));
-                                 });
+        out.set_content_provider(
+            length, "application/zip",
+            [this, bytes, start](std::size_t offset, std::size_t wanted, httplib::DataSink& sink) {
+              constexpr std::size_t block = 1 << 20;
+              return send(sink, bytes->data() + start + offset, std::min(wanted, block));
+            });
         return;
     }
   }
@@ -155,6 +207,7 @@ ArtifactServer::ArtifactServer(int port) : state_(std::make_shared<State>()) {
 }
 
 ArtifactServer::~ArtifactServer() {
+  state_->stopping = true;
   state_->server.stop();
   if (state_->thread.joinable()) state_->thread.join();
 }
@@ -182,9 +235,13 @@ std::string ArtifactServer::archivePath(const std::string& os, const std::string
 void ArtifactServer::addArchive(const std::string& os, const std::string& version, std::string bytes,
                                 Checksum checksum) {
   std::lock_guard lock(state_->mutex);
-  state_->archives[archivePath(os, version)] = {
-      std::make_shared<const std::string>(std::move(bytes)), checksum, ArchiveFault::None, {},
-      "kovane-zolt-" + os + "-sdk-" + version + ".zip",      {}};
+  state_->archives[archivePath(os, version)] = {std::make_shared<const std::string>(std::move(bytes)),
+                                                checksum,
+                                                ArchiveFault::None,
+                                                {},
+                                                "kovane-zolt-" + os + "-sdk-" + version + ".zip",
+                                                {},
+                                                {}};
 }
 
 void ArtifactServer::addDistribution(const std::string& os, const std::string& version, Checksum checksum) {
@@ -210,6 +267,25 @@ void ArtifactServer::setTrickle(std::size_t piece, std::chrono::milliseconds pau
   state_->tricklePiece = piece;
   state_->tricklePause = pause;
 }
+
+void ArtifactServer::setStall(std::size_t bytes) {
+  std::lock_guard lock(state_->mutex);
+  state_->stallAt = bytes;
+}
+
+void ArtifactServer::setRanges(bool supported) {
+  std::lock_guard lock(state_->mutex);
+  state_->ranges = supported;
+}
+
+void ArtifactServer::setETag(const std::string& os, const std::string& version, std::string etag) {
+  std::lock_guard lock(state_->mutex);
+  auto found = state_->archives.find(archivePath(os, version));
+  if (found == state_->archives.end()) throw std::logic_error("no such archive: " + archivePath(os, version));
+  found->second.etag = std::move(etag);
+}
+
+std::uint64_t ArtifactServer::archiveBytesSent() const { return state_->bytesSent; }
 
 std::vector<RecordedRequest> ArtifactServer::requests() const {
   std::lock_guard lock(state_->mutex);

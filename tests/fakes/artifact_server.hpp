@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@ enum class ArchiveFault {
   CutShort,       // the whole length announced, half the body sent, the connection closed
   Trickle,        // the body in small pieces with pauses (see setTrickle)
   WrongChecksum,  // the checksum file names another digest
+  Stall,          // the body up to the byte set by setStall, then nothing more until the client goes
 };
 
 class ArtifactServer {
@@ -59,6 +61,17 @@ class ArtifactServer {
   void setRedirect(const std::string& os, const std::string& version, std::string location);
   // For ArchiveFault::Trickle: `piece` bytes, then a pause of `pause`.
   void setTrickle(std::size_t piece, std::chrono::milliseconds pause);
+
+  // For ArchiveFault::Stall: the bytes of the archive sent before the body stalls.
+  void setStall(std::size_t bytes);
+  // Answers a request for a range ("Range: bytes=N-", with an If-Range that
+  // matches the archive's ETag) with 206 and the rest, as by default; off,
+  // every request gets the whole archive with 200.
+  void setRanges(bool supported);
+  // The ETag the archive is served with (by default one made from its digest).
+  void setETag(const std::string& os, const std::string& version, std::string etag);
+  // The bytes of archive bodies sent so far, all archives together.
+  std::uint64_t archiveBytesSent() const;
 
   // The repository path of the archive (its checksum files add ".sha256", ".sha1").
   static std::string archivePath(const std::string& os, const std::string& version);
