@@ -30,6 +30,8 @@ class FakeChild : public platform::ChildProcess {
     if (runner_.interruptWhileRunning && onInterrupt) onInterrupt();
     return runner_.exitStatus;
   }
+  std::optional<int> waitFor(std::chrono::milliseconds) override { return wait(); }
+  void interrupt() override { ++runner_.interrupts; }
 
  private:
   FakeProcessRunner& runner_;

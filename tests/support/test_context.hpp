@@ -145,6 +145,7 @@ class FakeProcessRunner : public platform::ProcessRunner {
   std::vector<platform::StartOptions> starts;
   std::vector<Stop> stops;
   int waits = 0;
+  int interrupts = 0;
   std::atomic<int> runChecks = 0;
 };
 

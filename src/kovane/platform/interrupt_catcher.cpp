@@ -5,14 +5,14 @@
 namespace kovane::platform {
 namespace {
 
-std::atomic<bool> interrupted{false};
+std::atomic<int> interrupted{0};
 
-void noteInterrupt(int) { interrupted.store(true); }
+void noteInterrupt(int) { interrupted.fetch_add(1); }
 
 }  // namespace
 
 InterruptCatcher::InterruptCatcher() {
-  interrupted.store(false);
+  interrupted.store(0);
   struct sigaction note {};
   note.sa_handler = noteInterrupt;
   sigemptyset(&note.sa_mask);
@@ -23,6 +23,8 @@ InterruptCatcher::InterruptCatcher() {
 
 InterruptCatcher::~InterruptCatcher() { ::sigaction(SIGINT, &previous_, nullptr); }
 
-bool InterruptCatcher::caught() const { return interrupted.load(); }
+bool InterruptCatcher::caught() const { return interrupted.load() > 0; }
+
+int InterruptCatcher::count() const { return interrupted.load(); }
 
 }  // namespace kovane::platform

@@ -17,6 +17,8 @@ class InterruptCatcher {
 
   // Whether an interrupt arrived since the catcher was made.
   bool caught() const;
+  // How many arrived.
+  int count() const;
 
  private:
   struct sigaction previous_ {};

@@ -25,6 +25,10 @@ struct StartOptions {
   // true (detached): the child leads a session of its own, without a terminal,
   // its standard input on the null device; it outlives the tool and the terminal.
   bool detach = false;
+  // Attached, in a process group of its own: it shares the tool's streams,
+  // but Ctrl+C at the terminal reaches the tool alone, which may pass it on
+  // (ChildProcess::interrupt). It must not read the terminal.
+  bool ownGroup = false;
   // Detached: the file that the child's standard output and error are appended
   // to, created readable and writable by the user alone when missing (servers
   // print secrets as they start). Empty: both on the null device.
@@ -57,6 +61,10 @@ class ChildProcess {
   // `onInterrupt` once instead of ending the tool. A later one is no longer
   // caught and ends the tool as usual.
   virtual int waitCatchingInterrupt(const std::function<void()>& onInterrupt) = 0;
+  // As wait(), for at most `limit`: nullopt when the child still runs.
+  virtual std::optional<int> waitFor(std::chrono::milliseconds limit) = 0;
+  // Passes an interrupt on to the child (to its group when it has one of its own), as Ctrl+C would.
+  virtual void interrupt() = 0;
 };
 
 // A child, or why none could be started (the system's reason, with the program's path).

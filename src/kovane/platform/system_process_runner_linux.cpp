@@ -9,10 +9,13 @@
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -50,7 +53,29 @@ class BlockedSignals {
 
 class LinuxChild : public ChildProcess {
  public:
-  explicit LinuxChild(ProcessIdentity identity) : identity_(std::move(identity)) {}
+  LinuxChild(ProcessIdentity identity, bool ownGroup) : identity_(std::move(identity)), ownGroup_(ownGroup) {}
+
+  std::optional<int> waitFor(std::chrono::milliseconds limit) override {
+    if (status_) return status_;
+    // A pidfd becomes readable when the child ends, without reaping it.
+    if (!pidfd_) pidfd_ = UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid(), 0)));
+    if (pidfd_) {
+      pollfd ready{pidfd_.get(), POLLIN, 0};
+      int milliseconds = static_cast<int>(std::clamp<std::int64_t>(limit.count(), 0, INT_MAX));
+      // Not yet ended, or a signal cut the wait short: the caller looks again.
+      if (::poll(&ready, 1, milliseconds) <= 0) return std::nullopt;
+    }
+    int waitStatus = 0;
+    pid_t ended = ::waitpid(pid(), &waitStatus, pidfd_ ? 0 : WNOHANG);
+    if (ended == 0) return std::nullopt;
+    if (ended < 0) return status_ = 1;
+    return status_ = statusOf(waitStatus);
+  }
+
+  void interrupt() override {
+    if (status_) return;
+    ::kill(ownGroup_ ? -static_cast<pid_t>(pid()) : static_cast<pid_t>(pid()), SIGINT);
+  }
 
   ProcessIdentity identity() const override { return identity_; }
 
@@ -97,6 +122,8 @@ class LinuxChild : public ChildProcess {
 
  private:
   ProcessIdentity identity_;
+  bool ownGroup_;
+  UniqueFd pidfd_;
   std::optional<int> status_;
 };
 
@@ -157,6 +184,10 @@ StartResult SystemProcessRunner::Start(const StartOptions& options) {
   ::posix_spawnattr_setsigmask(&settings.attributes, &none);
   ::posix_spawnattr_setsigdefault(&settings.attributes, &all);
   short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (options.ownGroup && !options.detach) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    ::posix_spawnattr_setpgroup(&settings.attributes, 0);
+  }
   if (options.detach) {
     flags |= POSIX_SPAWN_SETSID;
     ::posix_spawn_file_actions_addopen(&settings.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -186,7 +217,7 @@ StartResult SystemProcessRunner::Start(const StartOptions& options) {
   // The child is ours and not yet waited for, so its ID cannot pass to another process meanwhile.
   ProcessIdentity identity = identify(pid).value_or(ProcessIdentity{pid, {}, false});
   identity.leadsGroup = options.detach;
-  return {std::make_unique<LinuxChild>(std::move(identity)), {}};
+  return {std::make_unique<LinuxChild>(std::move(identity), options.ownGroup && !options.detach), {}};
 }
 
 ProcessIdentity SystemProcessRunner::self() const {

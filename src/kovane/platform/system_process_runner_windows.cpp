@@ -75,6 +75,18 @@ class WindowsChild : public ChildProcess {
     return *(status_ = exitCode());
   }
 
+  std::optional<int> waitFor(std::chrono::milliseconds limit) override {
+    if (status_) return status_;
+    DWORD milliseconds = static_cast<DWORD>(std::clamp<std::int64_t>(limit.count(), 0, INFINITE - 1));
+    if (::WaitForSingleObject(process_.get(), milliseconds) != WAIT_OBJECT_0) return std::nullopt;
+    return status_ = exitCode();
+  }
+
+  void interrupt() override {
+    // Ctrl+Break reaches a group of its own; Ctrl+C cannot be sent to one.
+    if (!status_) ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, static_cast<DWORD>(identity_.pid));
+  }
+
   int waitCatchingInterrupt(const std::function<void()>& onInterrupt) override {
     if (status_) return *status_;
     OwnedHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -160,6 +172,8 @@ StartResult SystemProcessRunner::Start(const StartOptions& options) {
     startup.wShowWindow = SW_HIDE;
     startup.hStdInput = nullDevice.get();
     startup.hStdOutput = startup.hStdError = output ? output.get() : nullDevice.get();
+  } else if (options.ownGroup) {
+    flags |= CREATE_NEW_PROCESS_GROUP;
   }
   std::wstring commandLine = command.commandLine;
   std::optional<std::wstring> environment;

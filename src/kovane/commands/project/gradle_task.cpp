@@ -13,16 +13,21 @@
 
 namespace kovane::commands::project {
 
-int runGradleTask(context::Context& context, const ProjectData& data, std::string_view task,
-                  std::string_view message) {
+platform::StartOptions gradleTaskOptions(context::Context& context, const ProjectData& data,
+                                         std::string_view task) {
   store::Sandbox sandbox = store::ReadSandboxData(context, data.Sandbox);
-  platform::StartOptions options{
+  return {
       .program = getOsGradlewFile(),
       .arguments = {std::string(task),
                     fmt::format("-Dorg.gradle.java.home={}",
                                 store::GetDistroJdkPath(context, sandbox.Distro).string()),
                     fmt::format("-Dzolt.home={}", store::GetSandboxHomePath(context, data.Sandbox).string())},
   };
+}
+
+int runGradleTask(context::Context& context, const ProjectData& data, std::string_view task,
+                  std::string_view message) {
+  platform::StartOptions options = gradleTaskOptions(context, data, task);
   context.err(message);
   context.err("\n");
   context.terminal.flush();

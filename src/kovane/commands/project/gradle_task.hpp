@@ -8,6 +8,7 @@
 #include "kovane/command/command.hpp"
 #include "kovane/commands/project/project_data.hpp"
 #include "kovane/context/context_fwd.hpp"
+#include "kovane/platform/process_runner.hpp"
 
 namespace kovane::commands::project {
 
@@ -18,6 +19,9 @@ namespace kovane::commands::project {
 // be started ends the process with status 1.
 int runGradleTask(context::Context& context, const ProjectData& data, std::string_view task,
                   std::string_view message);
+// What runGradleTask starts: the wrapper, the task and the two system properties.
+platform::StartOptions gradleTaskOptions(context::Context& context, const ProjectData& data,
+                                         std::string_view task);
 
 // One of the Gradle tasks the project leaves run: its name, the question asked
 // when no sandbox exists yet, and what the line before it says, followed by the

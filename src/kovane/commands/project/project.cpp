@@ -7,6 +7,7 @@
 #include "kovane/commands/project/install.hpp"
 #include "kovane/commands/project/sandbox.hpp"
 #include "kovane/commands/project/shell.hpp"
+#include "kovane/commands/project/watch.hpp"
 
 namespace kovane::commands::project {
 
@@ -16,7 +17,7 @@ command::Command group() {
       .usage = "Manage Zolt development projects",
       .category = "PROJECT COMMANDS",
       .subcommands = {createCommand(), sandboxCommand(), cleanCommand(), buildCommand(), deployCommand(),
-                      installCommand(), shellCommand()},
+                      installCommand(), shellCommand(), watchCommand()},
   };
 }
 
