@@ -58,6 +58,17 @@ class SandboxBackup : public SandboxCommandTest {
 };
 
 TEST_F(SandboxBackup, RestoreGivesBackTheTreeWithLinksModesAndContents) {
+  // Beside the fixture's: what deflating does not shrink (stored), nothing at
+  // all, and a file too large to be deflated ahead whole (left to libzip).
+  const fs::path home = sandboxes / "box/home";
+  std::string noise(64 << 10, '\0');
+  std::uint32_t state = 12345;
+  for (char& byte : noise) byte = static_cast<char>((state = state * 1103515245 + 12345) >> 16);
+  writeText(home / "noise.bin", noise);
+  writeText(home / "empty", "");
+  std::string large(33 << 20, 'l');
+  for (std::size_t i = 0; i < large.size(); i += 4093) large[i] = static_cast<char>(i % 251);
+  writeText(home / "repo/large.bin", large);
   const std::string before = treeListing(sandboxes / "box");
   RunResult backup = runner.run({"sandbox", "backup", "box", "--output", archivePath().string()});
   ASSERT_EQ(backup.status, 0) << backup.err;

@@ -16,7 +16,11 @@ struct LoadedDeflateLibrary {
                library.resolve(table.allocDecompressor, "libdeflate_alloc_decompressor") &&
                library.resolve(table.freeDecompressor, "libdeflate_free_decompressor") &&
                library.resolve(table.decompress, "libdeflate_deflate_decompress_ex") &&
-               library.resolve(table.crc32, "libdeflate_crc32");
+               library.resolve(table.crc32, "libdeflate_crc32") &&
+               library.resolve(table.allocCompressor, "libdeflate_alloc_compressor") &&
+               library.resolve(table.freeCompressor, "libdeflate_free_compressor") &&
+               library.resolve(table.compress, "libdeflate_deflate_compress") &&
+               library.resolve(table.compressBound, "libdeflate_deflate_compress_bound");
   }
 };
 

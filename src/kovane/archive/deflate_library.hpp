@@ -14,6 +14,11 @@ struct DeflateLibrary {
   decltype(&::libdeflate_free_decompressor) freeDecompressor = nullptr;
   decltype(&::libdeflate_deflate_decompress_ex) decompress = nullptr;
   decltype(&::libdeflate_crc32) crc32 = nullptr;
+  // For the files of a sandbox's backup, deflated whole on several threads.
+  decltype(&::libdeflate_alloc_compressor) allocCompressor = nullptr;
+  decltype(&::libdeflate_free_compressor) freeCompressor = nullptr;
+  decltype(&::libdeflate_deflate_compress) compress = nullptr;
+  decltype(&::libdeflate_deflate_compress_bound) compressBound = nullptr;
 };
 
 // The table, loaded once per process (safe from any thread); nullptr when the

@@ -28,6 +28,7 @@ struct LoadedZipLibrary {
         library.resolve(table.sourceFile, "zip_source_file") &&
         library.resolve(table.sourceBuffer, "zip_source_buffer") &&
         library.resolve(table.sourceFree, "zip_source_free") &&
+        library.resolve(table.sourceFunction, "zip_source_function") &&
         library.resolve(table.fileAdd, "zip_file_add") && library.resolve(table.dirAdd, "zip_dir_add") &&
         library.resolve(table.setExternalAttributes, "zip_file_set_external_attributes") &&
         library.resolve(table.setFileCompression, "zip_set_file_compression") &&

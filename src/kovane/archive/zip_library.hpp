@@ -28,6 +28,7 @@ struct ZipLibrary {
   decltype(&zip_source_file) sourceFile = nullptr;
   decltype(&zip_source_buffer) sourceBuffer = nullptr;
   decltype(&zip_source_free) sourceFree = nullptr;
+  decltype(&zip_source_function) sourceFunction = nullptr;
   decltype(&zip_file_add) fileAdd = nullptr;
   decltype(&zip_dir_add) dirAdd = nullptr;
   decltype(&zip_file_set_external_attributes) setExternalAttributes = nullptr;

@@ -3,12 +3,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "kovane/archive/deflate_library.hpp"
+#include "kovane/archive/parallel_deflater.hpp"
 #include "kovane/archive/zip_library.hpp"
+#include "kovane/platform/available_cores.hpp"
 
 namespace kovane::archive {
 namespace fs = std::filesystem;
@@ -54,6 +59,75 @@ struct ArchiveCloser {
   void operator()(zip_t* archive) const { zip->discard(archive); }
 };
 
+// Files up to this size are read whole and deflated ahead on worker threads;
+// larger ones are left to libzip, which streams them.
+constexpr std::uint64_t wholeFileLimit = 32u << 20;
+
+// A libzip source that serves one file as the deflater made it: already
+// deflated (libzip then copies the data as it stands) or stored.
+struct DeflatedSource {
+  ParallelDeflater* deflater;
+  std::size_t job;
+  const ParallelDeflater::Result* result = nullptr;
+  std::size_t offset = 0;
+  int error = 0;
+  int systemError = 0;
+};
+
+zip_int64_t serveDeflated(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto& source = *static_cast<DeflatedSource*>(state);
+  switch (command) {
+    case ZIP_SOURCE_OPEN:
+      source.result = &source.deflater->waitFor(source.job);
+      source.offset = 0;
+      if (source.result->error != 0) {
+        source.error = ZIP_ER_READ;
+        source.systemError = source.result->error;
+        return -1;
+      }
+      return 0;
+    case ZIP_SOURCE_READ: {
+      const std::size_t count =
+          std::min<std::size_t>(static_cast<std::size_t>(length), source.result->data.size() - source.offset);
+      std::memcpy(data, source.result->data.data() + source.offset, count);
+      source.offset += count;
+      return static_cast<zip_int64_t>(count);
+    }
+    case ZIP_SOURCE_CLOSE:
+      source.deflater->release(source.job);
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      if (length < sizeof(zip_stat_t)) return -1;
+      const ParallelDeflater::Result& result = source.deflater->waitFor(source.job);
+      auto* stat = static_cast<zip_stat_t*>(data);
+      stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME;
+      stat->size = result.size;
+      stat->mtime = result.mtime;
+      stat->comp_method = result.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
+      if (result.deflated) {
+        stat->valid |= ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
+        stat->comp_size = result.storedSize;
+        stat->crc = result.crc;
+      }
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR: {
+      if (length < 2 * sizeof(int)) return -1;
+      int codes[2] = {source.error, source.systemError};
+      std::memcpy(data, codes, sizeof codes);
+      return sizeof codes;
+    }
+    case ZIP_SOURCE_FREE:
+      delete &source;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return ZIP_SOURCE_SUPPORTS_READABLE;
+    default:
+      source.error = ZIP_ER_OPNOTSUPP;
+      return -1;
+  }
+}
+
 void reportProgress(zip_t*, double fraction, void* state) {
   (*static_cast<const std::function<void(double)>*>(state))(fraction);
 }
@@ -94,11 +168,27 @@ util::Result<void> writeZip(const std::vector<TreeEntry>& entries, const fs::pat
     zip->errorFini(&error);
     return util::Failure{fmt::format("Could not create '{}': {}", output.string(), text)};
   }
+  // The files deflated ahead, where libdeflate is there; else libzip deflates them all.
+  std::string deflateError;
+  const DeflateLibrary* deflate = loadDeflateLibrary(deflateError);
+  std::vector<fs::path> wholeFiles;
+  std::vector<std::optional<std::size_t>> jobOf(entries.size());
+  if (deflate != nullptr) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].kind != TreeEntry::Kind::File || entries[i].size > wholeFileLimit) continue;
+      jobOf[i] = wholeFiles.size();
+      wholeFiles.push_back(entries[i].path);
+    }
+  }
+  std::optional<ParallelDeflater> deflater;
+  if (!wholeFiles.empty()) deflater.emplace(*deflate, std::move(wholeFiles), platform::availableCores());
+
   auto failed = [&](const TreeEntry& entry) {
     return util::Failure{
         fmt::format("Could not add '{}': {}", entry.path.string(), zip->strerror(archive.get()))};
   };
-  for (const TreeEntry& entry : entries) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const TreeEntry& entry = entries[i];
     zip_int64_t index = -1;
     zip_uint32_t type = S_IFREG;
     if (entry.kind == TreeEntry::Kind::Folder) {
@@ -108,7 +198,11 @@ util::Result<void> writeZip(const std::vector<TreeEntry>& entries, const fs::pat
       index = zip->dirAdd(archive.get(), name.c_str(), ZIP_FL_ENC_UTF_8);
     } else {
       zip_source_t* source = nullptr;
-      if (entry.kind == TreeEntry::Kind::File) {
+      if (jobOf[i]) {
+        auto* state = new DeflatedSource{&*deflater, *jobOf[i]};
+        source = zip->sourceFunction(archive.get(), serveDeflated, state);
+        if (source == nullptr) delete state;
+      } else if (entry.kind == TreeEntry::Kind::File) {
         source = zip->sourceFile(archive.get(), entry.path.c_str(), 0, -1);
       } else {
         type = S_IFLNK;
