@@ -25,6 +25,7 @@
 #include "kovane/store/distro_download.hpp"
 #include "kovane/store/distro_name.hpp"
 #include "kovane/store/distros_lock.hpp"
+#include "kovane/store/semantic_version.hpp"
 #include "kovane/store/store.hpp"
 #include "kovane/terminal/console.hpp"
 #include "kovane/terminal/output_mode.hpp"
@@ -269,6 +270,32 @@ fs::path unzipDistro(context::Context& context, const fs::path& archive, archive
   }
   terminal::progressLine(context.terminal, context.environment, "Done\n");
   return folder;
+}
+
+std::string distroFileVersion(const fs::path& file, const std::string& requested) {
+  const std::string os = platform::GetCurrentOs();
+  const std::string name = file.filename().string();
+  const std::string version =
+      name.ends_with(".zip") ? parseDistroVersion(name.substr(0, name.size() - 4), false) : std::string{};
+  const std::string canonical =
+      version.empty() ? std::string{} : formatDistroVersion(version, os, false) + ".zip";
+  if (version.empty() || canonical != name) {
+    terminal::Fatal(fmt::format("the file's name '{}' is no distribution's name ({})", name,
+                                formatDistroVersion("<version>", os, false) + ".zip"),
+                    installFailure);
+  }
+  if (!requested.empty()) {
+    auto wanted = parseSemanticVersion(requested);
+    auto brought = parseSemanticVersion(version);
+    if (!wanted || !brought || comparePrecedence(*wanted, *brought) != 0) {
+      terminal::Fatal(fmt::format("the file '{}' brings version {}, not {}", name, version, requested),
+                      installFailure);
+    }
+  }
+  std::error_code error;
+  if (!fs::is_regular_file(file, error))
+    terminal::Fatal(fmt::format("'{}' is no file", file.string()), installFailure);
+  return version;
 }
 
 void deleteDistro(context::Context& context, const std::string& distro) {

@@ -46,6 +46,12 @@ EnsuredDistro EnsureDistroExists(context::Context& context, const std::string& d
 std::filesystem::path unzipDistro(context::Context& context, const std::filesystem::path& archive,
                                   archive::StagedUnpacking* staged = nullptr);
 
+// The version a local archive brings, read from its name, which must be the
+// archive's long distribution name for this machine
+// (`kovane-zolt-linux-sdk-<version>.zip`); with `requested` (a version the
+// command line gives), that version's. Any other name ends the process.
+std::string distroFileVersion(const std::filesystem::path& file, const std::string& requested);
+
 // Deletes the folder of the short name's version (never through a symbolic
 // link); a failure is a warning.
 void deleteDistro(context::Context& context, const std::string& distro);

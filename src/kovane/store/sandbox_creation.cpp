@@ -83,13 +83,14 @@ EnsuredSandbox EnsureSandboxExists(context::Context& context, std::string_view f
 }
 
 Sandbox SandboxCreateWizard(context::Context& context, const std::string& name, const std::string& version,
-                            bool announce) {
+                            bool announce, const std::filesystem::path& distroFile) {
   std::string settledName = ensureUniqueNameArg(context, name);
-  std::string settledVersion = ensureVersionCorrect(context, version);
+  std::string settledVersion =
+      distroFile.empty() ? ensureVersionCorrect(context, version) : distroFileVersion(distroFile, version);
   CreatedSandbox created = createSandbox(context, settledName, settledVersion);
   const Sandbox& sandbox = created.sandbox;
   try {
-    EnsuredDistro distro = EnsureDistroExists(context, sandbox.Distro);
+    EnsuredDistro distro = EnsureDistroExists(context, sandbox.Distro, distroFile);
     CopyHomeFolder(context, distro.Path, sandbox.Name);
   } catch (const platform::ProcessExit&) {
     // A sandbox without its home would keep the name and start a server with no home.

@@ -32,9 +32,10 @@ EnsuredSandbox EnsureSandboxExists(context::Context& context, std::string_view f
 // Creates a sandbox, asking for the name and the version left open (either
 // may be empty): its folder and data file, its distribution (downloaded when
 // missing) and its server home; with `announce`, says so on standard error.
-// Any failure ends the process.
+// Any failure ends the process. With `distroFile`, the distribution comes
+// from that archive, whose name gives the version (no version search).
 Sandbox SandboxCreateWizard(context::Context& context, const std::string& name, const std::string& version,
-                            bool announce);
+                            bool announce, const std::filesystem::path& distroFile = {});
 
 // Why `answer` cannot name a new sandbox among `sandboxes`; none when it can.
 std::optional<std::string> validateNewSandboxName(const std::string& answer,

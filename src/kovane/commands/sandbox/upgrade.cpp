@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kovane/command/dry_run_flag.hpp"
+#include "kovane/commands/sandbox/create.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/platform/os.hpp"
 #include "kovane/platform/process_exit.hpp"
@@ -34,6 +35,7 @@ UpgradeOptions parseUpgradeOptions(const context::Context& context, const comman
   options.version = parsed.text("version");
   options.name = parsed.arg(0);
   options.dryRun = parsed.boolean("dry-run");
+  options.distroFile = distroFileOf(context.paths, parsed);
   options.backup =
       parsed.boolean("backup") || !context.environment.value(backupBeforeUpgradeVariable).empty();
   return options;
@@ -83,7 +85,9 @@ void runUpgrade(context::Context& context, const UpgradeOptions& options) {
       context, options.name, "No sandboxes found, do you want to create one?", "Select sandbox:", true);
   if (!ensured.Picked) return;
   store::Sandbox sandbox = *ensured.Picked;
-  const std::string version = store::ensureVersionCorrect(context, options.version);
+  const std::string version = options.distroFile.empty()
+                                  ? store::ensureVersionCorrect(context, options.version)
+                                  : store::distroFileVersion(options.distroFile, options.version);
   preventVersionDowngrade(sandbox, version);
   const std::string distro = store::formatDistroVersion(version, platform::GetCurrentOs(), true);
   if (options.dryRun) return showUpgradePlan(context, sandbox, distro, options.backup);
@@ -96,6 +100,7 @@ void runUpgrade(context::Context& context, const UpgradeOptions& options) {
     backup = store::defaultBackupPath(context, sandbox.Name);
     store::backupSandbox(context, sandbox.Name, *backup);
   }
+  if (!options.distroFile.empty()) store::EnsureDistroExists(context, distro, options.distroFile);
   sandbox.Distro = distro;
   store::writeSandboxData(context, sandbox);
   if (backup) {
@@ -118,6 +123,7 @@ command::Command upgradeCommand() {
                .kind = command::Flag::Kind::Text,
                .valueHint = command::ValueHint::DistroVersion},
               command::dryRunFlag(),
+              distroFileFlag(),
               {.names = "backup",
                .usage = "Back the sandbox up before upgrading it",
                .kind = command::Flag::Kind::Bool,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "kovane/command/command.hpp"
@@ -15,6 +16,7 @@ struct UpgradeOptions {
   // KOVANE_CLI_BACKUP_BEFORE_UPGRADE set and not empty).
   bool backup = false;
   bool dryRun = false;
+  std::filesystem::path distroFile;  // the hidden --distro-file: installed before the data file changes
 };
 
 UpgradeOptions parseUpgradeOptions(const context::Context& context, const command::ParsedCommand& parsed);
