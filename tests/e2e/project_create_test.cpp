@@ -14,6 +14,7 @@
 #include "support/git_repository_builder.hpp"
 #include "support/pty_session.hpp"
 #include "support/test_certificates.hpp"
+#include "support/tree_listing.hpp"
 
 namespace kovane::testing {
 namespace {
@@ -81,6 +82,31 @@ TEST_F(ProjectCreateTest, FromFlagsTheStarterBecomesTheProject) {
   EXPECT_EQ(readText(project() / "src" / "version.txt"), "1.2.0\n");
   EXPECT_EQ(readText(project() / "gradle.properties"), gradleRewritten);
   EXPECT_NE(fs::status(project() / "gradlew").permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+TEST_F(ProjectCreateTest, ADryRunShowsTheFilesAndThePropertiesDiffAndWritesNothing) {
+  runner.run({"sandbox", "list"});  // makes the store's folders and the running-sandbox record
+  const std::string before = treeListing(runner.home());
+  RunResult result =
+      create({"com.acme.shop", "-r", starter.builder.fileUrl(), "-d", "shop", "-v", "2.0.0", "--dry-run"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "Would create the project in '" + project().string() +
+                            "' with these files:\n  docs/README.md\n  gradle.properties\n  gradlew\n"
+                            "  src/version.txt\nWould change these lines of gradle.properties:\n"
+                            "-group = old.group\n+group = com.acme\n-version = 0.0.1\n+version = 2.0.0\n"
+                            "-projectName = old\n+projectName = shop\n");
+  EXPECT_EQ(treeListing(runner.home()), before);
+  EXPECT_FALSE(fs::exists(project()));
+
+  runner.setEnv("KOVANE_CLI_OUTPUT", "json");
+  RunResult json =
+      create({"com.acme.shop", "-r", starter.builder.fileUrl(), "-d", "shop", "-v", "2.0.0", "--dry-run"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  nlohmann::json plan = nlohmann::json::parse(json.out);
+  EXPECT_EQ(plan["folder"], project().string());
+  EXPECT_EQ(plan["gradleProperties"][0],
+            (nlohmann::json{{"old", "group = old.group"}, {"new", "group = com.acme"}}));
+  EXPECT_EQ(treeListing(runner.home()), before);
 }
 
 TEST_F(ProjectCreateTest, RepositoryNamesResolveBelowTheGitHostingBaseUrl) {

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <optional>
 
+#include "kovane/command/dry_run_flag.hpp"
+#include "kovane/commands/project/create_plan.hpp"
 #include "kovane/commands/project/gradle_properties.hpp"
 #include "kovane/commands/project/sandbox_link.hpp"
 #include "kovane/commands/project/starter_clone.hpp"
@@ -80,6 +82,7 @@ CreateOptions parseCreateOptions(const command::ParsedCommand& parsed) {
   options.repository = parsed.text("repository");
   options.version = parsed.text("version");
   options.name = parsed.arg(0);
+  options.dryRun = parsed.boolean("dry-run");
   return options;
 }
 
@@ -182,8 +185,12 @@ void runCreate(context::Context& context, const CreateOptions& options) {
   remote::Credentials credentials;
   if (!options.auth.empty()) credentials = remote::EnsureAuth(context, options.auth, "-a");
 
-  context.err("\nInitializing project...\n");
   std::filesystem::path folder = resolveInCurrentFolder(context, destination);
+  if (options.dryRun) {
+    return showCreatePlan(context, url, withoutClosingSeparator(folder), credentials, options.branch, commit,
+                          name, version);
+  }
+  context.err("\nInitializing project...\n");
   std::optional<std::filesystem::path> created = firstMissingFolder(folder);
   std::string absolute;
   try {
@@ -234,6 +241,7 @@ command::Command createCommand() {
               {.names = "version, ver, v",
                .usage = "Version number. Format: 1.0.0-SNAPSHOT",
                .kind = command::Flag::Kind::Text},
+              command::dryRunFlag(),
           },
       .action = [](context::Context& context,
                    const command::ParsedCommand& parsed) { runCreate(context, parseCreateOptions(parsed)); },

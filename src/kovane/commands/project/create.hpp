@@ -16,6 +16,7 @@ struct CreateOptions {
   std::string repository;
   std::string version;
   std::string name;
+  bool dryRun = false;
 };
 
 CreateOptions parseCreateOptions(const command::ParsedCommand& parsed);
