@@ -139,6 +139,17 @@ TEST_F(SandboxDryRun, DeleteShowsTheFoldersThatWouldGoAndKeepsThem) {
   EXPECT_EQ(store(), shared);
 }
 
+TEST_F(SandboxDryRun, WithNoSandboxNoneIsOfferedForCreation) {
+  fs::remove_all(sandboxes / "box");
+  const std::string before = store();
+  for (const char* command : {"delete", "upgrade"}) {
+    RunResult result = runner.run({"sandbox", command, "--dry-run"});
+    EXPECT_EQ(result.status, 0) << command;
+    EXPECT_EQ(result.out, "No sandboxes found: a real run would offer to create one\n") << command;
+    EXPECT_EQ(store(), before) << command;
+  }
+}
+
 TEST_F(SandboxDryRun, UpgradeShowsTheVersionsAndWhetherADownloadWouldBeNeeded) {
   const std::string before = store();
   RunResult result = runner.run({"sandbox", "upgrade", "box", "--version", "7.1.0", "--backup", "--dry-run"});

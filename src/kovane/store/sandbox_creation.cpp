@@ -22,6 +22,7 @@
 #include "kovane/store/distro_name.hpp"
 #include "kovane/store/distro_versions.hpp"
 #include "kovane/terminal/console.hpp"
+#include "kovane/terminal/dry_run.hpp"
 #include "kovane/terminal/no_input.hpp"
 #include "kovane/util/index_of.hpp"
 #include "kovane/util/text.hpp"
@@ -179,6 +180,14 @@ void CopyHomeFolder(context::Context& context, const fs::path& distroPath, const
   if (::rename(copy.c_str(), home.c_str()) != 0) {
     terminal::Fatal(platform::osError("rename", home, errno), copyFailure);
   }
+}
+
+void refuseCreationInDryRun(context::Context& context) {
+  if (!listSandboxes(context).empty()) return;
+  terminal::printPlan(context.terminal, context.environment,
+                      "No sandboxes found: a real run would offer to create one\n",
+                      {{"dryRun", true}, {"sandbox", nullptr}});
+  throw platform::ProcessExit(0, "");
 }
 
 }  // namespace kovane::store

@@ -29,6 +29,12 @@ EnsuredSandbox EnsureSandboxExists(context::Context& context, std::string_view f
                                    std::string_view noneMessage, std::string_view selectMessage,
                                    bool announce);
 
+// For a dry run, which creates nothing: with no sandbox at all, where
+// EnsureSandboxExists would offer to create one, says so on standard output
+// (for programs, as the plan {"dryRun":true,"sandbox":null}) and ends the
+// command with status 0.
+void refuseCreationInDryRun(context::Context& context);
+
 // Creates a sandbox, asking for the name and the version left open (either
 // may be empty): its folder and data file, its distribution (downloaded when
 // missing) and its server home; with `announce`, says so on standard error.

@@ -68,6 +68,7 @@ void showDeletePlan(context::Context& context, const store::Sandbox& sandbox,
 }  // namespace
 
 void runDelete(context::Context& context, const DeleteOptions& options) {
+  if (options.dryRun) store::refuseCreationInDryRun(context);
   store::EnsuredSandbox ensured =
       store::EnsureSandboxExists(context, options.name, "No sandboxes found, do you want to create one?",
                                  "Select sandbox to delete:", true);

@@ -81,6 +81,7 @@ void showUpgradePlan(context::Context& context, const store::Sandbox& sandbox, c
 }  // namespace
 
 void runUpgrade(context::Context& context, const UpgradeOptions& options) {
+  if (options.dryRun) store::refuseCreationInDryRun(context);
   store::EnsuredSandbox ensured = store::EnsureSandboxExists(
       context, options.name, "No sandboxes found, do you want to create one?", "Select sandbox:", true);
   if (!ensured.Picked) return;
