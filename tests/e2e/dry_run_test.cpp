@@ -164,6 +164,18 @@ TEST_F(SandboxDryRun, UpgradeShowsTheVersionsAndWhetherADownloadWouldBeNeeded) {
   EXPECT_EQ(store(), before);
   EXPECT_EQ(downloadsOf("7.1.0"), 0u);
 
+  // From a local archive: installed from it, not downloaded.
+  const fs::path archive = runner.home() / "kovane-zolt-linux-sdk-7.1.0.zip";
+  writeText(archive, "PK");
+  RunResult local = runner.run({"sandbox", "upgrade", "box", "--distro-file", archive.string(), "--dry-run"});
+  EXPECT_EQ(local.status, 0) << local.err;
+  EXPECT_EQ(local.out,
+            "Would upgrade sandbox 'box' from 'linux-sdk-7.0.0' to 'linux-sdk-7.1.0'\n"
+            "Distro 'linux-sdk-7.1.0' is not present: it would be installed from '" +
+                archive.string() + "'\n");
+  fs::remove(archive);
+  EXPECT_EQ(store(), before);
+
   RunResult same = runner.run({"sandbox", "upgrade", "box", "--version", "7.0.0", "--dry-run"});
   EXPECT_EQ(same.out,
             "Would upgrade sandbox 'box' from 'linux-sdk-7.0.0' to 'linux-sdk-7.0.0'\n"

@@ -61,16 +61,24 @@ void preventVersionDowngrade(const store::Sandbox& sandbox, const std::string& v
 namespace {
 
 void showUpgradePlan(context::Context& context, const store::Sandbox& sandbox, const std::string& distro,
-                     bool backup) {
+                     const UpgradeOptions& options) {
   std::error_code error;
-  const bool download = !std::filesystem::is_directory(store::getDistroFolder(context, distro), error);
+  const bool present = std::filesystem::is_directory(store::getDistroFolder(context, distro), error);
+  const bool download = !present && options.distroFile.empty();
   nlohmann::json plan = {{"dryRun", true}, {"sandbox", sandbox.Name}, {"from", sandbox.Distro},
                          {"to", distro},   {"download", download},    {"backup", nullptr}};
   std::string text =
       fmt::format("Would upgrade sandbox '{}' from '{}' to '{}'\n", sandbox.Name, sandbox.Distro, distro);
-  text += download ? fmt::format("Distro '{}' is not present: the next start downloads it\n", distro)
-                   : fmt::format("Distro '{}' is present: no download is needed\n", distro);
-  if (backup) {
+  if (present) {
+    text += fmt::format("Distro '{}' is present: no download is needed\n", distro);
+  } else if (!options.distroFile.empty()) {
+    plan["distroFile"] = options.distroFile.string();
+    text += fmt::format("Distro '{}' is not present: it would be installed from '{}'\n", distro,
+                        options.distroFile.string());
+  } else {
+    text += fmt::format("Distro '{}' is not present: the next start downloads it\n", distro);
+  }
+  if (options.backup) {
     const std::filesystem::path path = store::defaultBackupPath(context, sandbox.Name);
     plan["backup"] = path.string();
     text += fmt::format("Would back the sandbox up first to '{}'\n", path.string());
@@ -91,7 +99,7 @@ void runUpgrade(context::Context& context, const UpgradeOptions& options) {
                                   : store::distroFileVersion(options.distroFile, options.version);
   preventVersionDowngrade(sandbox, version);
   const std::string distro = store::formatDistroVersion(version, platform::GetCurrentOs(), true);
-  if (options.dryRun) return showUpgradePlan(context, sandbox, distro, options.backup);
+  if (options.dryRun) return showUpgradePlan(context, sandbox, distro, options);
   std::optional<std::filesystem::path> backup;
   if (options.backup) {
     if (store::readRecordedSandbox(context).record.Running == sandbox.Name) {
