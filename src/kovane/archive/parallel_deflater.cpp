@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "kovane/platform/unique_fd.hpp"
@@ -15,6 +16,9 @@ constexpr int compressionLevel = 6;  // as zip's default
 // How far the workers may get ahead of the writer.
 constexpr std::size_t filesAhead = 256;
 constexpr std::uint64_t bytesAhead = 256u << 20;
+// A file that grew this far after it was listed (a running server writing it)
+// is not held whole: the backup fails on it instead.
+constexpr std::size_t grownLimit = 64u << 20;
 
 }  // namespace
 
@@ -85,7 +89,13 @@ void ParallelDeflater::deflateOne(std::size_t index, struct libdeflate_compresso
     raw.resize(static_cast<std::size_t>(status.st_size));
     std::size_t filled = 0;
     for (;;) {
-      if (filled == raw.size()) raw.resize(raw.size() + 64 * 1024);  // grown since it was looked at
+      if (filled == raw.size()) {  // grown since it was looked at
+        if (raw.size() >= grownLimit) {
+          result.error = EFBIG;
+          break;
+        }
+        raw.resize(std::min(grownLimit, std::max<std::size_t>(2 * raw.size(), 64 * 1024)));
+      }
       ssize_t count = ::read(fd.get(), raw.data() + filled, raw.size() - filled);
       if (count < 0 && errno == EINTR) continue;
       if (count < 0) {
