@@ -65,7 +65,7 @@ command::Command backupCommand() {
           "Writes one ZIP archive of the sandbox NAME: its data file and its server home, with "
           "permission bits and symbolic links kept, under a top folder of the sandbox's name. A "
           "progress bar follows the bytes of its files. A running sandbox is refused unless "
-          "--running is given. The archive replaces FILE atomically.",
+          "--running is given. The archive replaces the file --output names atomically.",
   };
 }
 
