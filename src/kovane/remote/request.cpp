@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "kovane/context/context.hpp"
+#include "kovane/http/loopback.hpp"
+#include "kovane/http/offline_mode.hpp"
 #include "kovane/remote/auth.hpp"
 #include "kovane/remote/auth_file.hpp"
 #include "kovane/remote/login_renewal.hpp"
@@ -119,6 +121,11 @@ http::HttpRequest doCreateRequest(context::Context& context, std::string_view me
 
 http::HttpResult sendRequestOnce(context::Context& context, const http::HttpRequest& request,
                                  std::string_view message, std::chrono::milliseconds timeLimit) {
+  // Offline, only this machine is asked (a local server's management interface).
+  if (http::offlineMode(context.environment)) {
+    const std::string host = http::urlHost(request.url).value_or("");
+    if (!http::isLoopbackHost(host)) http::refuseOffline("Could not send a request to " + host);
+  }
   std::optional<terminal::Spinner> spinner;
   if (!message.empty() && !terminal::jsonOutput(context.environment)) {
     spinner.emplace(context.terminal);

@@ -4,6 +4,7 @@
 
 #include "fakes/management_server.hpp"
 #include "kovane/http/curl_http_client.hpp"
+#include "kovane/http/loopback.hpp"
 #include "support/expect_exit.hpp"
 #include "support/test_context.hpp"
 
@@ -183,6 +184,58 @@ TEST_F(SendRequestTest, TheTimeLimitCoversTheWholeExchange) {
   http::HttpResult result = SendRequestCustom(test.context(), request, "", std::chrono::milliseconds(100));
   ASSERT_FALSE(result.ok());
   EXPECT_NE(result.error.find("imed out"), std::string::npos) << result.error;
+}
+
+}  // namespace
+}  // namespace kovane::remote
+
+namespace kovane::remote {
+namespace {
+
+// Keeps the URL of every request it is given and answers 204.
+class RecordingHttpClient : public http::HttpClient {
+ public:
+  http::HttpResult send(const http::HttpRequest& request, std::chrono::milliseconds) override {
+    sent.push_back(request.url);
+    http::HttpResponse response;
+    response.status = 204;
+    return {.response = std::move(response), .error = {}};
+  }
+  std::vector<std::string> sent;
+};
+
+TEST(OfflineMode, OnlyThisMachineIsAskedWhileItIsOn) {
+  struct Case {
+    const char* url;
+    const char* offline;  // KOVANE_CLI_OFFLINE
+    bool sent;
+  };
+  const Case cases[] = {
+      {"https://repo.example/x", "", true},   {"https://repo.example/x", "1", false},
+      {"http://localhost:4848/x", "1", true}, {"http://127.0.0.2:4848/x", "1", true},
+      {"http://[::1]:4848/x", "1", true},     {"http://localhost.example/x", "1", false},
+      {"https://10.0.0.1/x", "yes", false},
+  };
+  for (const Case& c : cases) {
+    testing::TestContext test;
+    auto client = std::make_unique<RecordingHttpClient>();
+    RecordingHttpClient& recorded = *client;
+    test.http = std::move(client);
+    test.environment.set("KOVANE_CLI_OFFLINE", std::string(c.offline));
+    http::HttpRequest request;
+    request.url = c.url;
+    if (c.sent) {
+      EXPECT_TRUE(SendRequestCustom(test.context(), request, "", std::chrono::seconds(1)).ok()) << c.url;
+      EXPECT_EQ(recorded.sent, std::vector<std::string>{c.url});
+    } else {
+      platform::ProcessExit exit =
+          testing::exitOf([&] { SendRequestCustom(test.context(), request, "", std::chrono::seconds(1)); });
+      EXPECT_EQ(exit.status(), 1) << c.url;
+      EXPECT_EQ(exit.errorText(), "Could not send a request to " + *http::urlHost(c.url) +
+                                      ": offline mode is on (KOVANE_CLI_OFFLINE)\n");
+      EXPECT_EQ(recorded.sent, std::vector<std::string>{}) << c.url;
+    }
+  }
 }
 
 }  // namespace

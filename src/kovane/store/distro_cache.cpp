@@ -96,13 +96,36 @@ std::uint64_t cacheLimit(context::Context& context) {
   return bytes;
 }
 
-bool offlineMode(const platform::Environment& environment) {
-  return !environment.value("KOVANE_CLI_OFFLINE").empty();
+void saveVersionList(context::Context& context, std::string_view os,
+                     const std::vector<std::string>& versions) {
+  std::optional<fs::path> root = cacheFolder(context);
+  if (!root) return;
+  std::error_code error;
+  fs::create_directories(*root, error);
+  std::string text;
+  for (const std::string& version : versions) {
+    if (oneLine(version)) text += version + "\n";
+  }
+  // Only for offline use later: a failure here costs nothing now.
+  (void)writeRecord(*root / ("versions-" + std::string(os)), text);
 }
 
-void refuseOffline(std::string_view what) {
-  throw platform::ProcessExit(
-      1, fmt::format("{}: offline mode is on (KOVANE_CLI_OFFLINE), nothing is asked of the network\n", what));
+std::optional<SavedVersionList> savedVersionList(context::Context& context, std::string_view os) {
+  std::optional<fs::path> root = cacheFolder(context);
+  if (!root) return std::nullopt;
+  const fs::path path = *root / ("versions-" + std::string(os));
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  SavedVersionList list;
+  list.saved =
+      std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty()) list.versions.push_back(line);
+  }
+  return list;
 }
 
 std::vector<command::Setting> cacheSettings() {
@@ -119,9 +142,11 @@ std::vector<command::Setting> cacheSettings() {
                 "other value than a whole number ends the command with status 1.",
        .whenUnset = "2147483648 (2 GiB)"},
       {.name = "KOVANE_CLI_OFFLINE",
-       .usage = "Set and not empty: nothing is asked of the network. The version search is answered from "
-                "the last answer kept in the cache, distributions come only from the cache or "
-                "`--distro-file`, and any other command that needs the network ends with status 1.",
+       .usage =
+           "Set and not empty: nothing is asked of the network. The version search is answered from "
+           "the last answer kept in the cache, distributions come only from the cache or "
+           "`--distro-file`, and any other request to a host other than this machine ends the command with "
+           "status 1.",
        .whenUnset = "online"},
   };
 }

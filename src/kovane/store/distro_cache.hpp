@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "kovane/util/result.hpp"
 
 #include "kovane/command/command.hpp"
+#include "kovane/http/offline_mode.hpp"
 
 namespace kovane::platform {
 class Environment;
@@ -32,10 +34,18 @@ inline constexpr std::uint64_t defaultCacheLimit = std::uint64_t{2} << 30;
 std::optional<std::filesystem::path> cacheFolder(context::Context& context);
 // KOVANE_CLI_CACHE_MAX in bytes, else 2 GiB; a value that is no whole number ends the process.
 std::uint64_t cacheLimit(context::Context& context);
-// KOVANE_CLI_OFFLINE set and not empty: nothing is asked of the network.
-bool offlineMode(const platform::Environment& environment);
-// The process ends with status 1: `what` needs the network.
-[[noreturn]] void refuseOffline(std::string_view what);
+using http::offlineMode;
+using http::refuseOffline;
+
+// The last answer of the repository's version search for the flavour, kept
+// in the cache (`versions-<os>`, one version a line), for offline mode.
+void saveVersionList(context::Context& context, std::string_view os,
+                     const std::vector<std::string>& versions);
+struct SavedVersionList {
+  std::vector<std::string> versions;
+  std::chrono::system_clock::time_point saved;
+};
+std::optional<SavedVersionList> savedVersionList(context::Context& context, std::string_view os);
 
 // What the cache knows of a kept archive.
 struct CachedArchive {

@@ -6,11 +6,13 @@
 #include <fmt/format.h>
 
 #include "kovane/context/context.hpp"
+#include "kovane/http/offline_mode.hpp"
 #include "kovane/platform/os.hpp"
 #include "kovane/prompt/prompts.hpp"
 #include "kovane/remote/response.hpp"
 #include "kovane/remote/settings.hpp"
 #include "kovane/store/artifact_request.hpp"
+#include "kovane/store/distro_cache.hpp"
 #include "kovane/store/distro_name.hpp"
 #include "kovane/store/semantic_version.hpp"
 #include "kovane/terminal/console.hpp"
@@ -38,7 +40,31 @@ std::string versionSearchUrl(context::Context& context, std::string_view os) {
                      remote::artifactsUrl(context.environment), os);
 }
 
+std::string ageText(std::chrono::system_clock::duration age) {
+  const auto seconds =
+      std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(age).count());
+  auto unit = [](std::int64_t count, std::string_view name) {
+    return fmt::format("{} {}{}", count, name, count == 1 ? "" : "s");
+  };
+  if (seconds < 60) return unit(seconds, "second");
+  if (seconds < 3600) return unit(seconds / 60, "minute");
+  if (seconds < 86400) return unit(seconds / 3600, "hour");
+  return unit(seconds / 86400, "day");
+}
+
 std::vector<VersionResult> getAllVersions(context::Context& context, std::string_view os) {
+  if (http::offlineMode(context.environment)) {
+    std::optional<SavedVersionList> saved = savedVersionList(context, os);
+    if (!saved) {
+      http::refuseOffline(
+          "Could not load the distribution versions: the cache keeps no version list from an earlier search");
+    }
+    context.err(
+        fmt::format("Offline: the version list saved {} ago\n", ageText(context.clock.now() - saved->saved)));
+    std::vector<VersionResult> kept;
+    for (std::string& version : saved->versions) kept.push_back({std::move(version), false});
+    return kept;
+  }
   http::HttpRequest request = artifactRequest(versionSearchUrl(context, os),
                                               "Could not load latest version for os: " + std::string(os));
   auto answer = remote::fetchRecord<VersionsResult>(context, request, "Loading", remote::longestListing);
@@ -53,6 +79,9 @@ std::vector<VersionResult> getAllVersions(context::Context& context, std::string
     if (isSnapshot(*version)) continue;
     kept.push_back(std::move(entry));
   }
+  std::vector<std::string> texts;
+  for (const VersionResult& entry : kept) texts.push_back(entry.Version);
+  saveVersionList(context, os, texts);
   return kept;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,11 @@ std::string versionSearchUrl(context::Context& context, std::string_view os);
 // The published versions for the flavour, in the repository's order, less the
 // texts that are no version (each warned about) and the snapshots. A failed
 // request ends the process.
+// In offline mode the list is the one the last search saved in the cache
+// (one line on standard error gives its age); without one the process ends.
 std::vector<VersionResult> getAllVersions(context::Context& context, std::string_view os);
+// "3 hours", "1 minute": an age, in its largest whole unit.
+std::string ageText(std::chrono::system_clock::duration age);
 // The canonical text of the highest version listed (the first of equal ones);
 // empty when none parses.
 std::string findLatestVersion(context::Context& context, const std::vector<VersionResult>& list);
