@@ -97,12 +97,15 @@ std::string applicationLayout(const command::Command& application, std::string_v
   page += std::string(invocationName) + " [global options] command [command options] [arguments...]\n";
   page += "\nCOMMANDS:\n";
 
-  std::vector<command::Command> listed = application.subcommands;
-  listed.push_back(helpCommand());
+  // The commands are listed where they stand, not copied with their whole trees.
+  const command::Command help = helpCommand();
+  std::vector<const command::Command*> listed;
+  for (const command::Command& command : application.subcommands) listed.push_back(&command);
+  listed.push_back(&help);
   // The uncategorised commands come first: the empty name sorts before any other.
   std::map<std::string, std::vector<const command::Command*>> categories;
-  for (const command::Command& command : listed) {
-    if (!command.hidden) categories[command.category].push_back(&command);
+  for (const command::Command* command : listed) {
+    if (!command->hidden) categories[command->category].push_back(command);
   }
   for (const auto& [category, commands] : categories) {
     if (!category.empty()) page += "   \n" + category + ":\n";
