@@ -150,6 +150,20 @@ TEST_F(SandboxDryRun, WithNoSandboxNoneIsOfferedForCreation) {
   }
 }
 
+TEST_F(SandboxDryRun, PickingANewSandboxFromTheListCreatesNone) {
+  // Asked which sandbox, the user picks "Create new sandbox" (option 1).
+  runner.setEnv("KOVANE_CLI_NO_INPUT", std::nullopt);
+  const std::string before = store();
+  for (const char* command : {"delete", "upgrade"}) {
+    RunResult result = runner.run({"sandbox", command, "--dry-run"}, "1\n");
+    EXPECT_EQ(result.status, 0) << command << ": " << result.err;
+    EXPECT_NE(result.out.find("A real run would create a new sandbox\n"), std::string::npos)
+        << command << ": " << result.out;
+    EXPECT_EQ(result.err.find("Sandbox name"), std::string::npos) << command << ": nothing more is asked";
+    EXPECT_EQ(store(), before) << command;
+  }
+}
+
 TEST_F(SandboxDryRun, UpgradeShowsTheVersionsAndWhetherADownloadWouldBeNeeded) {
   const std::string before = store();
   RunResult result = runner.run({"sandbox", "upgrade", "box", "--version", "7.1.0", "--backup", "--dry-run"});

@@ -51,11 +51,17 @@ void removePartialHomes(const fs::path& folder) {
   }
 }
 
+// A dry run that would create a sandbox stops there: nothing is created.
+[[noreturn]] void endWithPlan(context::Context& context, std::string_view text) {
+  terminal::printPlan(context.terminal, context.environment, text, {{"dryRun", true}, {"sandbox", nullptr}});
+  throw platform::ProcessExit(0, "");
+}
+
 }  // namespace
 
 EnsuredSandbox EnsureSandboxExists(context::Context& context, std::string_view firstArgument,
                                    std::string_view noneMessage, std::string_view selectMessage,
-                                   bool announce) {
+                                   bool announce, Creation creation) {
   std::vector<Sandbox> sandboxes = listSandboxes(context);
   for (const Sandbox& sandbox : sandboxes) {
     if (!firstArgument.empty() && sandbox.Name == firstArgument) return {sandbox, false};
@@ -79,6 +85,9 @@ EnsuredSandbox EnsureSandboxExists(context::Context& context, std::string_view f
     }
   } else if (!prompt::PromptBool(context.prompter, noneMessage, true)) {
     return {std::nullopt, false};
+  }
+  if (creation == Creation::PlannedOnly) {
+    endWithPlan(context, "A real run would create a new sandbox\n");
   }
   return {SandboxCreateWizard(context, "", "", announce), true};
 }
@@ -184,10 +193,7 @@ void CopyHomeFolder(context::Context& context, const fs::path& distroPath, const
 
 void refuseCreationInDryRun(context::Context& context) {
   if (!listSandboxes(context).empty()) return;
-  terminal::printPlan(context.terminal, context.environment,
-                      "No sandboxes found: a real run would offer to create one\n",
-                      {{"dryRun", true}, {"sandbox", nullptr}});
-  throw platform::ProcessExit(0, "");
+  endWithPlan(context, "No sandboxes found: a real run would offer to create one\n");
 }
 
 }  // namespace kovane::store

@@ -25,9 +25,13 @@ struct EnsuredSandbox {
 // one. With no sandbox at all, `noneMessage` asks whether to create one (none
 // on no). `announce` is handed to the wizard. Pass an empty `firstArgument`
 // when the command line gives none.
+// Whether picking "Create new sandbox" creates one, or, for a dry run, says
+// that a real run would and ends the command with status 0.
+enum class Creation { Allowed, PlannedOnly };
+
 EnsuredSandbox EnsureSandboxExists(context::Context& context, std::string_view firstArgument,
                                    std::string_view noneMessage, std::string_view selectMessage,
-                                   bool announce);
+                                   bool announce, Creation creation = Creation::Allowed);
 
 // For a dry run, which creates nothing: with no sandbox at all, where
 // EnsureSandboxExists would offer to create one, says so on standard output

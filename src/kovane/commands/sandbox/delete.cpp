@@ -71,7 +71,8 @@ void runDelete(context::Context& context, const DeleteOptions& options) {
   if (options.dryRun) store::refuseCreationInDryRun(context);
   store::EnsuredSandbox ensured =
       store::EnsureSandboxExists(context, options.name, "No sandboxes found, do you want to create one?",
-                                 "Select sandbox to delete:", true);
+                                 "Select sandbox to delete:", true,
+                                 options.dryRun ? store::Creation::PlannedOnly : store::Creation::Allowed);
   if (!ensured.Picked) return;
   const store::Sandbox& sandbox = *ensured.Picked;
   if (!acceptToDeleteSandbox(context, sandbox.Name)) return;

@@ -91,7 +91,8 @@ void showUpgradePlan(context::Context& context, const store::Sandbox& sandbox, c
 void runUpgrade(context::Context& context, const UpgradeOptions& options) {
   if (options.dryRun) store::refuseCreationInDryRun(context);
   store::EnsuredSandbox ensured = store::EnsureSandboxExists(
-      context, options.name, "No sandboxes found, do you want to create one?", "Select sandbox:", true);
+      context, options.name, "No sandboxes found, do you want to create one?", "Select sandbox:", true,
+      options.dryRun ? store::Creation::PlannedOnly : store::Creation::Allowed);
   if (!ensured.Picked) return;
   store::Sandbox sandbox = *ensured.Picked;
   const std::string version = options.distroFile.empty()
