@@ -4,6 +4,7 @@
 #include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/app/app.hpp"
 #include "kovane/commands/cms/cms.hpp"
+#include "kovane/commands/doctor/doctor.hpp"
 #include "kovane/commands/dump/dump.hpp"
 #include "kovane/commands/export/export.hpp"
 #include "kovane/commands/project/project.hpp"
@@ -70,7 +71,7 @@ command::Command buildApplication(context::Context& context) {
           },
   };
   // Moved in one by one: a list in braces would copy every group's whole tree.
-  application.subcommands.reserve(11);
+  application.subcommands.reserve(12);
   application.subcommands.push_back(commands::snapshot::group());
   application.subcommands.push_back(commands::dump::group());
   application.subcommands.push_back(commands::export_::group());
@@ -82,6 +83,7 @@ command::Command buildApplication(context::Context& context) {
   application.subcommands.push_back(commands::project::group());
   application.subcommands.push_back(commands::task::group());
   application.subcommands.push_back(commands::remote::group());
+  application.subcommands.push_back(commands::doctor::doctorCommand());
   for (command::Setting& setting : store::cacheSettings()) application.settings.push_back(std::move(setting));
   provideNeeds(application);
   return application;

@@ -81,6 +81,26 @@ Credentials requestCredentials(context::Context& context, std::string_view authT
   return EnsureAuth(context, "");
 }
 
+std::optional<GivenCredentials> givenCredentials(context::Context& context, std::string_view url) {
+  RemoteData active = GetActiveRemote(context);
+  if (!active.User.empty() || !active.Pass.empty()) {
+    if (!isValidAuthToken(active.User + ":" + active.Pass)) return std::nullopt;
+    return GivenCredentials{{active.User, active.Pass}, "KOVANE_CLI_REMOTE_USER and KOVANE_CLI_REMOTE_PASS"};
+  }
+  std::string authFile = context.environment.value("KOVANE_CLI_REMOTE_AUTH_FILE");
+  if (!authFile.empty())
+    return GivenCredentials{readAuthFile(context, authFile), "the auth file " + authFile};
+  if (!active.Name.empty() && isOnRemote(active.Url, url)) {
+    Remotes remotes = readRemotes(context);
+    const NamedRemote* remote = remotes.find(active.Name);
+    if (remote != nullptr && !remote->login.empty()) {
+      if (auto stored = lookupLogin(context, *remote))
+        return GivenCredentials{std::move(*stored), "the stored login of remote '" + active.Name + "'"};
+    }
+  }
+  return std::nullopt;
+}
+
 http::HttpRequest doCreateRequest(context::Context& context, std::string_view method, std::string_view url,
                                   const std::string& user, const std::string& pass,
                                   std::optional<std::string> body) {

@@ -32,6 +32,13 @@ http::HttpRequest CreateRequest(context::Context& context, std::string_view auth
 Credentials requestCredentials(context::Context& context, std::string_view authToken,
                                std::string_view url = {});
 
+// The credentials requestCredentials would take for `url` without a token
+// and without asking, with where they came from; nullopt when it would ask.
+struct GivenCredentials {
+  Credentials credentials{};
+  std::string source{};
+};
+std::optional<GivenCredentials> givenCredentials(context::Context& context, std::string_view url);
 // Builds the request with the given credentials; never prompts. A URL with a
 // scheme is used for its scheme, host, port and path; any other URL is a path
 // on the active remote: one beginning with "/" replaces the remote's path, any
