@@ -1,3 +1,5 @@
+#include <iterator>
+
 #include <fmt/format.h>
 
 #include "kovane/commands/doctor/checks.hpp"
@@ -55,8 +57,16 @@ const Library libraries[] = {
      }},
 };
 
-CheckResult checkLibrary(const Library& entry) {
-  platform::SharedLibrary library(entry.soname);
+// Kept open to the end of the process: the libraries are opened again for the
+// requests, and closing one that has initialised itself (OpenSSL, through
+// libcurl's version text) would lose what it allocated. One slot per library,
+// each written by its own check's thread.
+platform::SharedLibrary* opened[std::size(libraries)] = {};
+
+CheckResult checkLibrary(std::size_t index) {
+  const Library& entry = libraries[index];
+  opened[index] = new platform::SharedLibrary(entry.soname);
+  platform::SharedLibrary& library = *opened[index];
   const std::string fix = fmt::format("apt-get install {}", entry.package);
   if (!library.isOpen())
     return failed(entry.name, fmt::format("{} not found: {}", entry.soname, library.error()), fix);
@@ -71,8 +81,8 @@ CheckResult checkLibrary(const Library& entry) {
 
 std::vector<Check> libraryChecks() {
   std::vector<Check> checks;
-  for (const Library& entry : libraries)
-    checks.push_back({entry.name, [&entry] { return checkLibrary(entry); }});
+  for (std::size_t index = 0; index < std::size(libraries); ++index)
+    checks.push_back({libraries[index].name, [index] { return checkLibrary(index); }});
   return checks;
 }
 

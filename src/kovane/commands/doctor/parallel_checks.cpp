@@ -36,8 +36,10 @@ std::vector<CheckResult> runInParallel(std::vector<Check> checks, std::chrono::m
   auto results = std::make_shared<Results>();
   results->slots.resize(checks.size());
   results->pending = checks.size();
+  std::vector<std::thread> threads;
+  threads.reserve(checks.size());
   for (std::size_t index = 0; index < checks.size(); ++index) {
-    std::thread([results, index, run = std::move(checks[index].run), name = checks[index].name] {
+    threads.emplace_back([results, index, run = std::move(checks[index].run), name = checks[index].name] {
       CheckResult result;
       try {
         result = run();
@@ -48,10 +50,23 @@ std::vector<CheckResult> runInParallel(std::vector<Check> checks, std::chrono::m
       results->slots[index] = std::move(result);
       --results->pending;
       results->finished.notify_all();
-    }).detach();
+    });
   }
   std::unique_lock lock(results->mutex);
   results->finished.wait_for(lock, limit, [&] { return results->pending == 0; });
+  // A finished check's thread is joined, so that what its libraries keep per
+  // thread is released before the process ends; a stuck one is left to itself.
+  std::vector<bool> done;
+  for (const auto& slot : results->slots) done.push_back(slot.has_value());
+  lock.unlock();
+  for (std::size_t index = 0; index < threads.size(); ++index) {
+    if (done[index]) {
+      threads[index].join();
+    } else {
+      threads[index].detach();
+    }
+  }
+  lock.lock();
   std::vector<CheckResult> out;
   out.reserve(checks.size());
   for (std::size_t index = 0; index < checks.size(); ++index) {
