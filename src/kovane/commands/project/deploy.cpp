@@ -4,12 +4,9 @@
 
 #include "kovane/commands/project/gradle_task.hpp"
 #include "kovane/commands/project/sandbox_link.hpp"
+#include "kovane/commands/project/sandbox_start_offer.hpp"
 #include "kovane/context/context.hpp"
-#include "kovane/prompt/prompts.hpp"
-#include "kovane/store/running_sandbox.hpp"
-#include "kovane/store/sandbox_start.hpp"
 #include "kovane/store/server_wait.hpp"
-#include "kovane/store/store.hpp"
 
 namespace kovane::commands::project {
 
@@ -32,21 +29,7 @@ void runDeploy(context::Context& context, const DeployOptions& options) {
   // A failed deployment still offers the start; the command then ends with the task's status.
   const int status = run->status;
 
-  store::SandboxesData running = store::readRecordedSandbox(context).record;
-  if (running.PID == 0) {
-    if (prompt::PromptBool(context.prompter, fmt::format("\nDo you want to start sandbox '{}'?", name),
-                           true)) {
-      store::StartSandbox(context, store::ReadSandboxData(context, name), false, wait);
-    }
-  } else if (running.Running != name) {
-    if (prompt::PromptBool(context.prompter,
-                           fmt::format("Do you want to stop running sandbox '{}' and start '{}' instead ?",
-                                       running.Running, name),
-                           true)) {
-      store::StopSandbox(context, running.Running, running.PID);
-      store::StartSandbox(context, store::ReadSandboxData(context, name), false, wait);
-    }
-  }
+  offerToStartSandbox(context, name, fmt::format("\nDo you want to start sandbox '{}'?", name), false, wait);
   endWithTaskStatus(status);
 }
 

@@ -11,6 +11,7 @@
 
 #include "kovane/commands/project/gradle_task.hpp"
 #include "kovane/commands/project/sandbox_link.hpp"
+#include "kovane/commands/project/sandbox_start_offer.hpp"
 #include "kovane/commands/project/watch_ignore.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/files/tree_watch.hpp"
@@ -19,11 +20,7 @@
 #include "kovane/json/timestamp.hpp"
 #include "kovane/platform/interrupt_catcher.hpp"
 #include "kovane/platform/process_exit.hpp"
-#include "kovane/prompt/prompts.hpp"
-#include "kovane/store/running_sandbox.hpp"
-#include "kovane/store/sandbox_start.hpp"
 #include "kovane/store/server_wait.hpp"
-#include "kovane/store/store.hpp"
 #include "kovane/terminal/console.hpp"
 #include "kovane/terminal/output_mode.hpp"
 
@@ -67,22 +64,8 @@ std::string changesText(const std::vector<std::string>& changed) {
 // Asks once to start the project's sandbox, detached, and waits until it answers.
 void offerStart(context::Context& context, const std::string& name) {
   std::optional<store::StartWait> wait = store::startWaitFor(context, true);
-  store::SandboxesData running = store::readRecordedSandbox(context).record;
-  if (running.PID == 0 || running.Running.empty()) {
-    if (prompt::PromptBool(context.prompter,
-                           fmt::format("Sandbox '{}' is not running, do you want to start it?", name),
-                           true)) {
-      store::StartSandbox(context, store::ReadSandboxData(context, name), true, wait);
-    }
-  } else if (running.Running != name) {
-    if (prompt::PromptBool(context.prompter,
-                           fmt::format("Do you want to stop running sandbox '{}' and start '{}' instead ?",
-                                       running.Running, name),
-                           true)) {
-      store::StopSandbox(context, running.Running, running.PID);
-      store::StartSandbox(context, store::ReadSandboxData(context, name), true, wait);
-    }
-  }
+  offerToStartSandbox(context, name,
+                      fmt::format("Sandbox '{}' is not running, do you want to start it?", name), true, wait);
 }
 
 // Runs the deploy task in a process group of its own, so that a first Ctrl+C
