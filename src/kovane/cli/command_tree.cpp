@@ -64,6 +64,13 @@ command::Command buildApplication(context::Context& context) {
                    "`json` (exactly): standard output carries only the command's result, one compact JSON "
                    "document and a line end; no spinner, bar or progress line is drawn.",
                .whenUnset = "output for people"},
+              {.name = "KOVANE_CLI_DEBUG",
+               .usage =
+                   "`http` (exactly): one line on standard error per HTTP request (method, URL without user "
+                   "information, status, bytes sent and received, time), then its request and response "
+                   "headers, with the values of Authorization, Proxy-Authorization, Cookie and Set-Cookie "
+                   "written `<redacted>`.",
+               .whenUnset = "no trace"},
               {.name = "KOVANE_CLI_TASK_TIMEOUT",
                .usage = "Seconds a server task may stay waiting, `0` for no limit; any other value ends the "
                         "command with status 1 before the task starts.",

@@ -3,12 +3,14 @@
 #include "kovane/files/home_paths.hpp"
 #include "kovane/git/libgit2_client.hpp"
 #include "kovane/http/curl_http_client.hpp"
+#include "kovane/http/traced_http_client.hpp"
 #include "kovane/keyring/secret_service_keyring.hpp"
 #include "kovane/platform/process_environment.hpp"
 #include "kovane/platform/system_clock.hpp"
 #include "kovane/platform/system_process_runner.hpp"
 #include "kovane/prompt/no_input_prompter.hpp"
 #include "kovane/prompt/terminal_prompter.hpp"
+#include "kovane/terminal/debug_trace.hpp"
 #include "kovane/terminal/error_stream_terminal.hpp"
 #include "kovane/terminal/output_mode.hpp"
 #include "kovane/terminal/process_terminal.hpp"
@@ -28,9 +30,12 @@ SystemContext::SystemContext()
     questionTerminal_ = std::make_unique<terminal::ErrorStreamTerminal>(*terminal_);
   terminalPrompter_ =
       std::make_unique<prompt::TerminalPrompter>(questionTerminal_ ? *questionTerminal_ : *terminal_);
+  if (terminal::traceHttp(*environment_))
+    tracedHttp_ = std::make_unique<http::TracedHttpClient>(*http_, *terminal_, *clock_);
   prompter_ = std::make_unique<prompt::NoInputPrompter>(*terminalPrompter_, *terminal_, *environment_);
-  context_ = std::make_unique<Context>(Context{*terminal_, *environment_, *paths_, *clock_, *http_, *git_,
-                                               *processes_, *prompter_, *keyring_});
+  context_ = std::make_unique<Context>(Context{*terminal_, *environment_, *paths_, *clock_,
+                                               tracedHttp_ ? *tracedHttp_ : *http_, *git_, *processes_,
+                                               *prompter_, *keyring_});
 }
 
 SystemContext::~SystemContext() = default;

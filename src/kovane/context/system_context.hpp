@@ -23,6 +23,8 @@ class SystemContext {
   std::unique_ptr<files::Paths> paths_;
   std::unique_ptr<platform::Clock> clock_;
   std::unique_ptr<http::HttpClient> http_;
+  // In front of http_ when KOVANE_CLI_DEBUG traces HTTP.
+  std::unique_ptr<http::HttpClient> tracedHttp_;
   std::unique_ptr<git::GitClient> git_;
   std::unique_ptr<platform::ProcessRunner> processes_;
   // What the questions draw on: the terminal, or for programs a view that keeps standard output free.
