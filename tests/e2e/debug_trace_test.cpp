@@ -40,8 +40,9 @@ TEST_F(DebugTrace, HttpTracesEachRequestWithItsHeadersAndRedactsTheSecrets) {
   EXPECT_EQ(traced.out, plain.out);
   EXPECT_EQ(std::regex_replace(traced.err, std::regex("http: [^\n]*\n"), ""), plain.err);
   std::string timed = std::regex_replace(traced.err, std::regex("\\d+ ms\n"), "N ms\n");
-  EXPECT_NE(timed.find("http: GET " + server.url() +
-                       "/repo/list -> 200 OK, 0 B sent, " + std::to_string(answer.size()) + " B received, N ms\n"
+  EXPECT_NE(timed.find("http: GET " + server.url() + "/repo/list -> 200 OK, 0 B sent, " +
+                       std::to_string(answer.size()) +
+                       " B received, N ms\n"
                        "http:   > Authorization: <redacted>\n"
                        "http:   > Content-Type: application/json\n"),
             std::string::npos)
@@ -77,6 +78,31 @@ TEST_F(DebugTrace, ARequestWithoutAnAnswerIsTracedWithWhyAndUserInfoStripped) {
       << traced.err;
   EXPECT_EQ(traced.err.find(sentinel), std::string::npos) << traced.err;
   EXPECT_EQ(traced.out.find(sentinel), std::string::npos) << traced.out;
+}
+
+TEST_F(DebugTrace, OneAddsTheDecisionsWithoutTheirSecrets) {
+  runner.setEnv("KOVANE_CLI_DEBUG", "1");
+  runner.setEnv("https_proxy", std::string("http://user:") + sentinel + "@127.0.0.1:9");
+  RunResult traced = runner.run({"repo", "list"});
+  ASSERT_EQ(traced.status, 0) << traced.err;
+  EXPECT_NE(traced.err.find("debug: remote: " + server.url() + " (KOVANE_CLI_REMOTE_URL)\n"),
+            std::string::npos)
+      << traced.err;
+  EXPECT_NE(traced.err.find("debug: credentials: KOVANE_CLI_REMOTE_USER and KOVANE_CLI_REMOTE_PASS\n"),
+            std::string::npos)
+      << traced.err;
+  // Loopback never goes through the proxy; the HTTP trace comes with the decisions.
+  EXPECT_NE(traced.err.find("debug: certificates: the system's; proxy: none\nhttp: GET " + server.url()),
+            std::string::npos)
+      << traced.err;
+  EXPECT_EQ(traced.err.find(sentinel), std::string::npos) << traced.err;
+
+  RunResult listed = runner.run({"sandbox", "list"});
+  EXPECT_NE(
+      listed.err.find("debug: record: " + (runner.home() / ".kovane" / "sandboxes" / ".kovane").string() +
+                      ": running '', process 0\n"),
+      std::string::npos)
+      << listed.err;
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ SystemContext::SystemContext()
   terminalPrompter_ =
       std::make_unique<prompt::TerminalPrompter>(questionTerminal_ ? *questionTerminal_ : *terminal_);
   if (terminal::traceHttp(*environment_))
-    tracedHttp_ = std::make_unique<http::TracedHttpClient>(*http_, *terminal_, *clock_);
+    tracedHttp_ = std::make_unique<http::TracedHttpClient>(*http_, *terminal_, *clock_, *environment_);
   prompter_ = std::make_unique<prompt::NoInputPrompter>(*terminalPrompter_, *terminal_, *environment_);
   context_ = std::make_unique<Context>(Context{*terminal_, *environment_, *paths_, *clock_,
                                                tracedHttp_ ? *tracedHttp_ : *http_, *git_, *processes_,

@@ -1,4 +1,7 @@
 #include "kovane/http/traced_http_client.hpp"
+#include "kovane/http/certificate_locations.hpp"
+#include "kovane/http/proxy_choice.hpp"
+#include "kovane/terminal/debug_trace.hpp"
 
 #include <fmt/format.h>
 
@@ -75,6 +78,19 @@ std::string tracedHeaderValue(std::string_view name, std::string_view value) {
 }
 
 HttpResult TracedHttpClient::send(const HttpRequest& request, std::chrono::milliseconds timeLimit) {
+  if (terminal::traceDecisions(environment_)) {
+    CertificateLocations certificates = chooseCertificateLocations(environment_);
+    std::string proxy = proxyFor(environment_, request.url);
+    terminal::traceDecision(
+        terminal_, environment_,
+        fmt::format("certificates: {}; proxy: {}",
+                    certificates.isSystemDefault() ? std::string("the system's")
+                    : certificates.file.empty()    ? "folder " + certificates.folder
+                                                   : "file " + certificates.file,
+                    proxy.empty()                            ? std::string("none")
+                    : proxy.find("://") == std::string::npos ? withoutUserInfo("http://" + proxy)
+                                                             : withoutUserInfo(proxy)));
+  }
   Trace trace{terminal_, clock_, clock_.now(),
               fmt::format("{} {}", request.method, withoutUserInfo(request.url))};
   trace.sent = request.body ? request.body->size() : 0;

@@ -2,6 +2,7 @@
 
 #include "kovane/http/http_client.hpp"
 #include "kovane/platform/clock.hpp"
+#include "kovane/platform/environment.hpp"
 #include "kovane/terminal/terminal.hpp"
 
 namespace kovane::http {
@@ -14,14 +15,18 @@ namespace kovane::http {
 // "<redacted>". The exchange itself is left as it is.
 class TracedHttpClient : public HttpClient {
  public:
-  TracedHttpClient(HttpClient& inner, terminal::Terminal& terminal, const platform::Clock& clock)
-      : inner_(inner), terminal_(terminal), clock_(clock) {}
+  // With decisions traced (KOVANE_CLI_DEBUG=1), each request is preceded by the
+  // certificates and the proxy chosen for it.
+  TracedHttpClient(HttpClient& inner, terminal::Terminal& terminal, const platform::Clock& clock,
+                   const platform::Environment& environment)
+      : inner_(inner), terminal_(terminal), clock_(clock), environment_(environment) {}
   HttpResult send(const HttpRequest& request, std::chrono::milliseconds timeLimit) override;
 
  private:
   HttpClient& inner_;
   terminal::Terminal& terminal_;
   const platform::Clock& clock_;
+  const platform::Environment& environment_;
 };
 
 // A header's value as the trace shows it.

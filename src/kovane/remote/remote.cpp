@@ -1,4 +1,6 @@
 #include "kovane/remote/remote.hpp"
+#include "kovane/http/http_client.hpp"
+#include "kovane/terminal/debug_trace.hpp"
 
 #include <fmt/format.h>
 
@@ -54,12 +56,18 @@ RemoteData GetActiveRemote(context::Context& context) {
     if (!url) terminal::Fatal(error, fmt::format("Remote '{}' has no valid URL:", name));
     active.Url = *url;
     active.Name = name;
+    terminal::traceDecision(context.terminal, context.environment,
+                            fmt::format("remote: '{}' ({})", name, http::withoutUserInfo(active.Url.text())));
     return active;
   }
   std::string error;
   auto url = urlVariable(context);
+  const bool fromVariable = url.has_value();
   if (!url) url = ParseMarshalledUrl(defaultRemoteUrl, error);
   active.Url = *url;
+  terminal::traceDecision(context.terminal, context.environment,
+                          fmt::format("remote: {} ({})", http::withoutUserInfo(active.Url.text()),
+                                      fromVariable ? "KOVANE_CLI_REMOTE_URL" : "the default"));
   return active;
 }
 

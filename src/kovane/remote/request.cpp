@@ -1,4 +1,5 @@
 #include "kovane/remote/request.hpp"
+#include "kovane/terminal/debug_trace.hpp"
 
 #include <algorithm>
 
@@ -65,19 +66,34 @@ http::HttpRequest CreateRequest(context::Context& context, std::string_view auth
 }
 
 Credentials requestCredentials(context::Context& context, std::string_view authToken, std::string_view url) {
-  if (!authToken.empty()) return EnsureAuth(context, std::string(authToken));
+  auto chosen = [&](std::string_view source) {
+    terminal::traceDecision(context.terminal, context.environment, "credentials: " + std::string(source));
+  };
+  if (!authToken.empty()) {
+    chosen("--auth");
+    return EnsureAuth(context, std::string(authToken));
+  }
   RemoteData active = GetActiveRemote(context);
-  if (!active.User.empty() || !active.Pass.empty())
+  if (!active.User.empty() || !active.Pass.empty()) {
+    chosen("KOVANE_CLI_REMOTE_USER and KOVANE_CLI_REMOTE_PASS");
     return EnsureAuth(context, active.User + ":" + active.Pass);
+  }
   std::string authFile = context.environment.value("KOVANE_CLI_REMOTE_AUTH_FILE");
-  if (!authFile.empty()) return readAuthFile(context, authFile);
+  if (!authFile.empty()) {
+    chosen("the auth file " + authFile);
+    return readAuthFile(context, authFile);
+  }
   if (!active.Name.empty() && isOnRemote(active.Url, url)) {
     Remotes remotes = readRemotes(context);
     const NamedRemote* remote = remotes.find(active.Name);
     if (remote != nullptr && !remote->login.empty()) {
-      if (auto stored = lookupLogin(context, *remote)) return withRenewal(std::move(*stored));
+      if (auto stored = lookupLogin(context, *remote)) {
+        chosen("the stored login of remote '" + active.Name + "'");
+        return withRenewal(std::move(*stored));
+      }
     }
   }
+  chosen("the question");
   return EnsureAuth(context, "");
 }
 

@@ -1,4 +1,5 @@
 #include "kovane/store/distro.hpp"
+#include "kovane/terminal/debug_trace.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -181,7 +182,12 @@ EnsuredDistro EnsureDistroExists(context::Context& context, const std::string& d
   const std::string version = parseDistroVersion(distro, true);
   DistrosLock lock(context);
   for (const std::string& name : listDistros(context)) {
-    if (parseDistroVersion(name, false) == version) return {getDistrosDir(context) / name, false};
+    if (parseDistroVersion(name, false) == version) {
+      terminal::traceDecision(
+          context.terminal, context.environment,
+          fmt::format("distribution '{}': folder {}", distro, (getDistrosDir(context) / name).string()));
+      return {getDistrosDir(context) / name, false};
+    }
   }
   const std::string os = platform::GetCurrentOs();
   const std::string longName = formatDistroVersion(version, os, false);

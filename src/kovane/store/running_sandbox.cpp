@@ -1,4 +1,5 @@
 #include "kovane/store/running_sandbox.hpp"
+#include "kovane/terminal/debug_trace.hpp"
 
 #include <charconv>
 
@@ -22,8 +23,18 @@ constexpr std::int64_t longestGraceSeconds = 24 * 60 * 60;
 RecordedSandbox readRecordedSandbox(context::Context& context) {
   RecordedSandbox recorded;
   recorded.record = ReadSandboxesData(context);
+  terminal::traceDecision(
+      context.terminal, context.environment,
+      fmt::format("record: {}: running '{}', process {}", (getSandboxesDir(context) / ".kovane").string(),
+                  recorded.record.Running, recorded.record.PID));
   if (!recorded.running()) return recorded;
   recorded.identity = keptIdentity(context, recorded.record.PID);
+  terminal::traceDecision(
+      context.terminal, context.environment,
+      recorded.identity
+          ? fmt::format("record: process identity from {}: {}", getRunningProcessPath(context).string(),
+                        recorded.identity->started)
+          : fmt::format("record: no process identity kept in {}", getRunningProcessPath(context).string()));
   if (!recorded.identity || context.processes.stillRuns(*recorded.identity)) return recorded;
   recorded.stoppedByItself = recorded.record.Running;
   clearRunningSandbox(context);
