@@ -177,6 +177,19 @@ TEST_F(DistroCacheTest, TwoProcessesOfTwoHomesShareOneCacheAndDownloadOnce) {
   EXPECT_TRUE(fs::exists(other.home() / ".kovane/sandboxes/two/home/config/zolt.properties"));
 }
 
+TEST_F(DistroCacheTest, ACacheFolderThatCannotBeMadeIsWarnedAboutAndDoneWithout) {
+  const fs::path file = cacheRoot.path() / "a-file";
+  writeText(file, "");
+  runner.setEnv("KOVANE_CLI_CACHE_DIR", file.string());
+  RunResult result = runner.run({"sandbox", "create", "one", "-v", "7.0.0"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("Not using the distribution cache:  mkdir " + (file / "distributions").string()),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(entriesOf(distros), std::vector<std::string>{longName});
+  EXPECT_TRUE(fs::exists(sandboxes / "one/home/config/zolt.properties"));
+}
+
 TEST_F(DistroCacheTest, TheCacheFolderComesFromTheSettingsAndAnEmptyOneKeepsNothing) {
   struct Case {
     std::string name;

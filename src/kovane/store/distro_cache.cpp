@@ -174,10 +174,18 @@ std::optional<DistroCache> DistroCache::open(context::Context& context) {
   const fs::path folder = *root / "distributions";
   std::error_code error;
   fs::create_directories(folder, error);
-  if (error) terminal::Fatal(platform::osError("mkdir", folder, error.value()), "Could not create cache: ");
+  // A cache that cannot be made (a read-only home, say) is only a cost: the distribution comes without it.
+  constexpr const char* unusable = "Not using the distribution cache: ";
+  if (error) {
+    terminal::Warn(context.terminal, platform::osError("mkdir", folder, error.value()), unusable);
+    return std::nullopt;
+  }
   const fs::path lockPath = *root / "distributions.lock";
   platform::UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (!lock) terminal::Fatal(platform::osError("open", lockPath, errno), lockFailure);
+  if (!lock) {
+    terminal::Warn(context.terminal, platform::osError("open", lockPath, errno), unusable);
+    return std::nullopt;
+  }
   if (lockInterruptibly(lock.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) terminal::Fatal(platform::osError("lock", lockPath, errno), lockFailure);
     context.err("Waiting for another kovane process to finish with the distribution cache...\n");

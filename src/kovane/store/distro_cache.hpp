@@ -75,8 +75,9 @@ util::Result<std::string> fileDigest(const std::filesystem::path& path, files::D
 class DistroCache {
  public:
   // The cache, its folder made and its lock taken (waiting, with one line
-  // saying so, while another process holds it); none when caching is off.
-  // A folder that cannot be made or locked ends the process.
+  // saying so, while another process holds it); none when caching is off, or
+  // (with a warning) when its folder or lock file cannot be made. A lock that
+  // cannot be taken ends the process.
   static std::optional<DistroCache> open(context::Context& context);
 
   const std::filesystem::path& folder() const { return folder_; }
