@@ -69,7 +69,8 @@ command::Command buildApplication(context::Context& context) {
                    "`http` (exactly): one line on standard error per HTTP request (method, URL without user "
                    "information, status, bytes sent and received, time), then its request and response "
                    "headers, with the values of Authorization, Proxy-Authorization, Cookie and Set-Cookie "
-                   "written `<redacted>`. `1`: the same, and before them, on lines `debug: ...`, the "
+                   "written `<redacted>`; for git, one line per connection and per request sent in the "
+                   "clear. `1`: the same, and before them, on lines `debug: ...`, the "
                    "decisions taken: the remote in use and where it came from, the credentials' source, the "
                    "certificates and proxy of each request, the distribution folder matched, and where the "
                    "running-sandbox record and its process identity were read.",

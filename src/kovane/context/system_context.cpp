@@ -23,7 +23,8 @@ SystemContext::SystemContext()
       paths_(std::make_unique<files::HomePaths>(*environment_)),
       clock_(std::make_unique<platform::SystemClock>()),
       http_(std::make_unique<http::CurlHttpClient>(*environment_)),
-      git_(std::make_unique<git::LibGit2Client>(*environment_)),
+      git_(std::make_unique<git::LibGit2Client>(
+          *environment_, terminal::traceHttp(*environment_) ? terminal_.get() : nullptr)),
       processes_(std::make_unique<platform::SystemProcessRunner>()),
       keyring_(std::make_unique<keyring::SecretServiceKeyring>(*environment_)) {
   if (terminal::jsonOutput(*environment_))

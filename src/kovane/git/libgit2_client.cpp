@@ -101,8 +101,12 @@ bool isFullCommitId(std::string_view id) {
 
 class LibGit2Repository : public GitRepository {
  public:
-  LibGit2Repository(const Git2Library& git, git_repository* repository, http::CertificateLocations trusted)
-      : git_(git), repository_(repository, git.repositoryFree), trusted_(std::move(trusted)) {}
+  LibGit2Repository(const Git2Library& git, git_repository* repository, http::CertificateLocations trusted,
+                    TransferTrace trace)
+      : git_(git),
+        repository_(repository, git.repositoryFree),
+        trusted_(std::move(trusted)),
+        trace_(std::move(trace)) {}
 
   std::string fetch(const std::string& remoteName, const std::vector<std::string>& refspecs,
                     const TransferOptions& options) override {
@@ -119,7 +123,7 @@ class LibGit2Repository : public GitRepository {
     TransferState state{git_, options, trusted_};
     const char* url = git_.remoteUrl(remote.get());
     setUpTransfer(fetchOptions, state, url != nullptr ? url : "");
-    beginTransfer(options.stallLimit);
+    beginTransfer(options.stallLimit, trace_);
     if (git_.remoteFetch(remote.get(), &list, &fetchOptions, nullptr) < 0) return transferError(git_);
     return {};
   }
@@ -207,6 +211,7 @@ class LibGit2Repository : public GitRepository {
   const Git2Library& git_;
   Handle<git_repository> repository_;
   http::CertificateLocations trusted_;
+  TransferTrace trace_;
 };
 
 // libgit2 reads no certificate variables itself; the locations are a setting
@@ -241,10 +246,15 @@ CloneResult LibGit2Client::clone(const std::string& url, const std::filesystem::
   std::error_code ignored;
   bool folderExisted = std::filesystem::exists(folder, ignored);
   git_repository* repository = nullptr;
-  beginTransfer(options.stallLimit);
+  TransferTrace trace;
+  if (trace_ != nullptr)
+    trace = [terminal = trace_](const std::string& line) {
+      terminal->write(terminal::Stream::Err, line + "\n");
+    };
+  beginTransfer(options.stallLimit, trace);
   if (git->clone(&repository, url.c_str(), folder.c_str(), &cloneOptions) < 0)
     return CloneResult{nullptr, transferError(*git)};
-  auto cloned = std::make_unique<LibGit2Repository>(*git, repository, std::move(trusted));
+  auto cloned = std::make_unique<LibGit2Repository>(*git, repository, std::move(trusted), std::move(trace));
   if (error = cloned->checkoutHead(); !error.empty()) {
     // As a clone that fails leaves nothing behind: the folder emptied, and
     // removed if the clone made it.

@@ -2,6 +2,7 @@
 
 #include "kovane/git/git_client.hpp"
 #include "kovane/platform/environment.hpp"
+#include "kovane/terminal/terminal.hpp"
 
 namespace kovane::git {
 
@@ -12,12 +13,15 @@ namespace kovane::git {
 // through its credential callback, never in a URL.
 class LibGit2Client : public GitClient {
  public:
-  explicit LibGit2Client(const platform::Environment& environment) : environment_(environment) {}
+  // With `trace`, each transfer's connections and requests are written on its standard error.
+  explicit LibGit2Client(const platform::Environment& environment, terminal::Terminal* trace = nullptr)
+      : environment_(environment), trace_(trace) {}
   CloneResult clone(const std::string& url, const std::filesystem::path& folder,
                     const TransferOptions& options) override;
 
  private:
   const platform::Environment& environment_;
+  terminal::Terminal* trace_;
 };
 
 }  // namespace kovane::git

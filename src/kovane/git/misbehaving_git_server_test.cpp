@@ -62,6 +62,21 @@ TEST(MisbehavingGitServer, EachBreakageFailsTheCloneWithAnError) {
   }
 }
 
+TEST(MisbehavingGitServer, TheTraceNamesEachConnectionAndRequestOfTheTransfer) {
+  testing::RawHttpServer server(Behaviour::Drop);
+  testing::FakeEnvironment environment;
+  testing::FakeTerminal terminal;
+  LibGit2Client client{environment, &terminal};
+  testing::TempDir folder;
+  CloneResult result = client.clone(server.url() + "/starter.git", folder.path() / "clone", {});
+  EXPECT_FALSE(result.ok());
+  const std::string place = "127.0.0.1:" + std::to_string(server.port());
+  EXPECT_TRUE(
+      terminal.err().starts_with("git: connected to " + place + "\n" +
+                                 "git: > GET /starter.git/info/refs?service=git-upload-pack HTTP/1.1\n"))
+      << terminal.err();
+}
+
 // Clones `url` with the short limit: the clone fails with `error`, after the
 // limit and not much later, and leaves no repository.
 void expectCloneTimesOut(const std::string& url, const std::string& error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "kovane/git/git2_library.hpp"
@@ -20,7 +21,11 @@ std::string registerSocketStream(const Git2Library& git);
 
 // Starts a transfer on this thread: its connections made from now on wait at
 // most `stallLimit`, and the time-out of an earlier transfer is forgotten.
-void beginTransfer(std::chrono::milliseconds stallLimit);
+// With `trace`, each connection the transfer makes (and its outcome) and the
+// first line of each HTTP request sent in the clear over one are handed to it
+// as "git: ..." lines; a request inside TLS is not seen here.
+using TransferTrace = std::function<void(const std::string&)>;
+void beginTransfer(std::chrono::milliseconds stallLimit, TransferTrace trace = {});
 
 // Why this thread's transfer timed out, empty when it did not. libgit2's TLS
 // stream replaces the stream's error text with one of its own, so the client

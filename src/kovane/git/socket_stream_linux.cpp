@@ -31,6 +31,7 @@ using std::chrono::milliseconds;
 // threads keep their own limits.
 thread_local milliseconds transferLimit = std::chrono::minutes(1);
 thread_local std::string timeOutText;
+thread_local TransferTrace transferTrace;
 
 const Git2Library* library = nullptr;
 
@@ -97,7 +98,7 @@ int waitUntil(int socket, short events, Clock::time_point deadline) {
 }
 
 // Tries each address of the host in turn, all within one limit.
-int connectStream(git_stream* stream) noexcept {
+int connectOnce(git_stream* stream) noexcept {
   SocketStream& s = self(stream);
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -146,6 +147,32 @@ int connectStream(git_stream* stream) noexcept {
   return fail(fmt::format("could not connect to {}: {}", place(s), systemMessage(lastError)));
 }
 
+int connectStream(git_stream* stream) noexcept {
+  const int result = connectOnce(stream);
+  if (transferTrace) {
+    try {
+      transferTrace(result == 0 ? fmt::format("git: connected to {}", place(self(stream)))
+                                : fmt::format("git: no connection to {}: {}", place(self(stream)),
+                                              library->lastError("failed")));
+    } catch (...) {
+    }
+  }
+  return result;
+}
+
+// The first line of an HTTP request written in the clear, for the trace.
+void traceRequest(const char* data, size_t size) noexcept {
+  try {
+    std::string_view text(data, size);
+    for (std::string_view method : {"GET ", "POST ", "CONNECT "}) {
+      if (!text.starts_with(method)) continue;
+      transferTrace(fmt::format("git: > {}", text.substr(0, text.find("\r\n"))));
+      return;
+    }
+  } catch (...) {
+  }
+}
+
 ssize_t readStream(git_stream* stream, void* data, size_t size) noexcept {
   SocketStream& s = self(stream);
   for (;;) {
@@ -166,6 +193,7 @@ ssize_t readStream(git_stream* stream, void* data, size_t size) noexcept {
 // Sends all of it: each wait for room starts the limit afresh.
 ssize_t writeStream(git_stream* stream, const char* data, size_t size, int /*flags*/) noexcept {
   SocketStream& s = self(stream);
+  if (transferTrace) traceRequest(data, size);
   for (std::size_t sent = 0; sent < size;) {
     // MSG_NOSIGNAL: a server that has gone away is an error here, not SIGPIPE.
     const ssize_t count = ::send(s.socket.get(), data + sent, size - sent, MSG_NOSIGNAL);
@@ -231,8 +259,9 @@ std::string registerSocketStream(const Git2Library& git) {
   return {};
 }
 
-void beginTransfer(std::chrono::milliseconds stallLimit) {
+void beginTransfer(std::chrono::milliseconds stallLimit, TransferTrace trace) {
   transferLimit = stallLimit;
+  transferTrace = std::move(trace);
   timeOutText.clear();
 }
 
