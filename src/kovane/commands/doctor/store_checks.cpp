@@ -22,13 +22,13 @@ namespace fs = std::filesystem;
 
 // The file's whole text; nullopt (and why) when it cannot be read. A missing file is `missing`.
 std::optional<std::string> readText(const fs::path& path, std::string& error, bool& missing) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  missing = fd < 0 && errno == ENOENT;
-  if (fd < 0) {
+  platform::UniqueFd owned(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  missing = !owned && errno == ENOENT;
+  if (!owned) {
     error = std::strerror(errno);
     return std::nullopt;
   }
-  platform::UniqueFd owned(fd);
+  const int fd = owned.get();
   std::string text;
   char buffer[4096];
   for (;;) {
@@ -55,12 +55,11 @@ CheckResult storeFolder(const fs::path& store) {
   if (!fs::is_directory(store, error))
     return failed(name, fmt::format("{} is missing", store.string()), "run any kovane command to create it");
   std::string pattern = (store / ".doctor-XXXXXX").string();
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
+  platform::UniqueFd probe(::mkstemp(pattern.data()));
+  if (!probe) {
     return failed(name, fmt::format("{} cannot be written: {}", store.string(), std::strerror(errno)),
                   fmt::format("chmod u+rwx {}", store.string()));
   }
-  ::close(fd);
   ::unlink(pattern.c_str());
   return passed(name, fmt::format("{} can be written", store.string()));
 }
