@@ -251,6 +251,62 @@ TEST_F(Doctor, EachFailureIsReportedWithItsFixAndEndsWithStatusOne) {
   }
 }
 
+TEST_F(Doctor, InAProjectFolderTheWrapperAndTheLinkedSandboxAreChecked) {
+  struct Case {
+    const char* what;
+    const char* wrapperMode;  // none: no wrapper, no project
+    const char* dataFile;     // none: the project has no data file
+    std::string lines;        // "$DIR" stands for the project folder
+  };
+  const std::vector<Case> cases{
+      {"no project", nullptr, nullptr, "skip  project wrapper: $DIR is no project folder (no gradlew)\n"},
+      {"an unlinked project", "0755", nullptr,
+       "ok    project wrapper: $DIR/gradlew can be run\n"
+       "ok    project sandbox: not linked to a sandbox: the next project command asks for one\n"},
+      {"a wrapper that cannot be run", "0644", "sandbox = \"demo\"\n",
+       "FAIL  project wrapper: $DIR/gradlew cannot be run: Permission denied\n"
+       "      fix: chmod +x $DIR/gradlew\n"
+       "ok    project sandbox: linked to sandbox 'demo', which exists\n"},
+      {"a link to a sandbox that is gone", "0755", "sandbox = \"gone\"\n",
+       "ok    project wrapper: $DIR/gradlew can be run\n"
+       "FAIL  project sandbox: linked to sandbox 'gone', which does not exist\n"
+       "      fix: kovane sandbox create gone, or kovane project sandbox NAME to link another\n"},
+      {"a data file that does not parse", "0755", "sandbox = \n",
+       "ok    project wrapper: $DIR/gradlew can be run\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto runner = configuredRunner();
+    const fs::path store = storeOf(*runner);
+    fs::create_directories(store / "sandboxes" / "demo");
+    writeText(store / "sandboxes" / "demo" / ".kovane", "distro = \"linux-sdk-7.0.0\"\n");
+    TempDir project;
+    if (c.wrapperMode) {
+      writeText(project.path() / "gradlew", "#!/bin/sh\n");
+      fs::permissions(project.path() / "gradlew",
+                      std::string(c.wrapperMode) == "0755" ? fs::perms(0755) : fs::perms(0644));
+    }
+    if (c.dataFile) writeText(project.path() / ".kovane", c.dataFile);
+    runner->setWorkingDir(project.path());
+    RunResult result = runner->run({"doctor"});
+    std::string expected = c.lines;
+    for (std::size_t at; (at = expected.find("$DIR")) != std::string::npos;)
+      expected.replace(at, 4, project.path().string());
+    std::string lines = linesOf(result.out, "project wrapper") + linesOf(result.out, "project sandbox");
+    if (std::string(c.what) == "a data file that does not parse") {
+      EXPECT_TRUE(lines.starts_with(expected)) << result.out;
+      EXPECT_NE(
+          lines.find("FAIL  project sandbox: " + (project.path() / ".kovane").string() + " does not parse: "),
+          std::string::npos)
+          << result.out;
+    } else {
+      EXPECT_EQ(lines, expected) << result.out;
+    }
+    // The doctor reads the project as it stands: it makes no data file.
+    EXPECT_EQ(fs::exists(project.path() / ".kovane"), c.dataFile != nullptr);
+  }
+}
+
 TEST_F(Doctor, ForProgramsTheReportIsOneDocumentOfChecks) {
   auto runner = configuredRunner();
   runner->setEnv("KOVANE_CLI_OUTPUT", "json");

@@ -1,6 +1,7 @@
 #include "kovane/cli/command_tree.hpp"
 
 #include "kovane/cli/application_identity.hpp"
+#include "kovane/cli/doctor_project_checks.hpp"
 #include "kovane/command/auth_flag.hpp"
 #include "kovane/commands/app/app.hpp"
 #include "kovane/commands/cms/cms.hpp"
@@ -94,7 +95,7 @@ command::Command buildApplication(context::Context& context) {
   application.subcommands.push_back(commands::project::group());
   application.subcommands.push_back(commands::task::group());
   application.subcommands.push_back(commands::remote::group());
-  application.subcommands.push_back(commands::doctor::doctorCommand());
+  application.subcommands.push_back(commands::doctor::doctorCommand({projectChecks}));
   for (command::Setting& setting : store::cacheSettings()) application.settings.push_back(std::move(setting));
   provideNeeds(application);
   return application;

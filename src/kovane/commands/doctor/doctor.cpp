@@ -22,10 +22,13 @@ std::string formatReport(const std::vector<CheckResult>& results) {
   return out;
 }
 
-void runDoctor(context::Context& context) {
+void runDoctor(context::Context& context, const std::vector<CheckSource>& more) {
   std::vector<Check> checks = storeChecks(context);
   for (Check& check : libraryChecks()) checks.push_back(std::move(check));
   for (Check& check : networkChecks(context)) checks.push_back(std::move(check));
+  for (const CheckSource& source : more) {
+    for (Check& check : source(context)) checks.push_back(std::move(check));
+  }
   std::vector<CheckResult> results = runInParallel(std::move(checks), checkLimit);
   bool anyFailed =
       std::any_of(results.begin(), results.end(), [](const CheckResult& r) { return r.failed(); });
@@ -39,11 +42,12 @@ void runDoctor(context::Context& context) {
   if (anyFailed) throw platform::ProcessExit(1);
 }
 
-command::Command doctorCommand() {
+command::Command doctorCommand(std::vector<CheckSource> more) {
   return {
       .name = "doctor",
       .usage = "Check the store, the libraries, TLS, proxies and endpoints",
-      .action = [](context::Context& context, const command::ParsedCommand&) { runDoctor(context); },
+      .action = [more = std::move(more)](context::Context& context,
+                                         const command::ParsedCommand&) { runDoctor(context, more); },
       .hidden = true,
       .description =
           "Runs every check at once, each within 2 s, and prints one line per check: `ok`, `FAIL` or "
@@ -53,7 +57,8 @@ command::Command doctorCommand() {
           "entries, no stale record), each distribution's server script and `jdk` folder, the libraries "
           "opened at run time (with their versions), the TLS certificates in force, the proxy in force for "
           "each endpoint (and whether it answers), and whether the artifact repository, the marketplace and "
-          "the management and information endpoints answer (and accept the credentials given). Ends with "
+          "the management and information endpoints answer (and accept the credentials given); in a project "
+          "folder, whether its Gradle wrapper can be run and the sandbox it is linked to exists. Ends with "
           "status 0 when every check passes, 1 otherwise; "
           "with `KOVANE_CLI_OUTPUT=json`, prints one document `{\"checks\":[{\"name\",\"state\",\"detail\","
           "\"fix\"}...]}`.",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,15 @@ struct DoctorReport {
 // second line with the fix.
 std::string formatReport(const std::vector<CheckResult>& results);
 
+// More checks, built from the context as the doctor's own are: those that
+// join what two command groups know (the project here) come from the tree.
+using CheckSource = std::function<std::vector<Check>(context::Context&)>;
+
 // Runs every check at once, prints the report (one JSON document for
 // programs) and ends with status 1 when a check failed.
-void runDoctor(context::Context& context);
+void runDoctor(context::Context& context, const std::vector<CheckSource>& more = {});
 
-// The hidden `doctor`.
-command::Command doctorCommand();
+// The hidden `doctor`, with `more` checks beside its own.
+command::Command doctorCommand(std::vector<CheckSource> more = {});
 
 }  // namespace kovane::commands::doctor
