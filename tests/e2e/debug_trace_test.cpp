@@ -8,6 +8,7 @@
 
 #include "fakes/management_server.hpp"
 #include "support/binary_runner.hpp"
+#include "support/port_turn.hpp"
 
 namespace kovane::testing {
 namespace {
@@ -66,6 +67,7 @@ TEST_F(DebugTrace, WithoutTheVariableOrWithAnotherValueNothingIsTraced) {
 }
 
 TEST_F(DebugTrace, ARequestWithoutAnAnswerIsTracedWithWhyAndUserInfoStripped) {
+  PortTurn informationTurn(2609);  // the doctor asks the information endpoint there too
   runner.setEnv("KOVANE_CLI_DEBUG", "http");
   runner.setEnv("KOVANE_CLI_ARTIFACTS_URL", "http://user:" + std::string(sentinel) + "@127.0.0.1:9");
   runner.setEnv("KOVANE_CLI_MARKET_URL", "http://127.0.0.1:9/graphql");

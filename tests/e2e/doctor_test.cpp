@@ -61,6 +61,10 @@ std::string linesOf(const std::string& report, const std::string& name) {
 
 class Doctor : public ::testing::Test {
  protected:
+  // Every run of the doctor asks the information endpoint on the fixed port
+  // 2609: it takes its turn there, so that it never reaches another test's server.
+  PortTurn informationTurn_{2609};
+
   Doctor() {
     management.requireAuth("admin", "secret");
     management.on("GET", "/repo/list", Reply::json(nlohmann::json::array()));
@@ -89,7 +93,6 @@ class Doctor : public ::testing::Test {
 };
 
 TEST_F(Doctor, EveryCheckPassesWhenEveryEndpointAnswersAndTheStoreIsSound) {
-  PortTurn turn(2609);
   std::unique_ptr<ManagementServer> information;
   try {
     information = std::make_unique<ManagementServer>(2609);
