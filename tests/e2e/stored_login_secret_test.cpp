@@ -167,17 +167,24 @@ INSTANTIATE_TEST_SUITE_P(KeyringOrFile, StoredLoginSecret, ::testing::Bool(),
                            return param.param ? "InTheDesktopKeyring" : "InTheCredentialsFile";
                          });
 
-// The keyring of a desktop session: the password goes there and comes back from it.
-TEST(DesktopKeyring, HoldsTheLoginThatShowAndTheCommandsFind) {
-  BinaryRunner runner;
-  KeyringSession keyring(runner.home());
-  if (!keyring.available()) GTEST_SKIP() << keyring.why();
-  ManagementServer server;
-  server.requireAuth("admin", "secret");
-  installRepoRoutes(server);
-  runner.setEnv("DBUS_SESSION_BUS_ADDRESS", keyring.busAddress());
-  ASSERT_EQ(runner.run({"remote", "add", "staging", server.url()}).status, 0);
+// A desktop session's keyring, and a remote "staging" that asks for admin:secret.
+class DesktopKeyring : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!keyring.available()) GTEST_SKIP() << keyring.why();
+    server.requireAuth("admin", "secret");
+    installRepoRoutes(server);
+    runner.setEnv("DBUS_SESSION_BUS_ADDRESS", keyring.busAddress());
+    ASSERT_EQ(runner.run({"remote", "add", "staging", server.url()}).status, 0);
+  }
 
+  BinaryRunner runner;
+  KeyringSession keyring{runner.home()};
+  ManagementServer server;
+};
+
+// The password goes into the keyring and comes back from it.
+TEST_F(DesktopKeyring, HoldsTheLoginThatShowAndTheCommandsFind) {
   RunResult login = runner.run({"remote", "login", "staging", "--auth", "admin:secret"});
   EXPECT_EQ(login.status, 0) << login.err;
   EXPECT_TRUE(login.err.ends_with("Done\nStored the login of remote 'staging' as admin\n")) << login.err;
@@ -200,15 +207,7 @@ TEST(DesktopKeyring, HoldsTheLoginThatShowAndTheCommandsFind) {
   EXPECT_EQ(keyring.lookup("remote", "staging"), std::nullopt);
 }
 
-TEST(DesktopKeyring, AnItemGoneFromTheKeyringIsWarnedAboutAndTheQuestionFollows) {
-  BinaryRunner runner;
-  KeyringSession keyring(runner.home());
-  if (!keyring.available()) GTEST_SKIP() << keyring.why();
-  ManagementServer server;
-  server.requireAuth("admin", "secret");
-  installRepoRoutes(server);
-  runner.setEnv("DBUS_SESSION_BUS_ADDRESS", keyring.busAddress());
-  ASSERT_EQ(runner.run({"remote", "add", "staging", server.url()}).status, 0);
+TEST_F(DesktopKeyring, AnItemGoneFromTheKeyringIsWarnedAboutAndTheQuestionFollows) {
   ASSERT_EQ(runner.run({"remote", "use", "staging"}).status, 0);
   ASSERT_EQ(runner.run({"remote", "login", "--auth", "admin:secret"}).status, 0);
   // Another program (the desktop's keyring manager) deletes it.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -49,6 +50,16 @@ std::string joined(const std::vector<std::string>& items) {
   return out;
 }
 
+// Opens the listing of a folder a check walks; the check's failure when it cannot be listed.
+std::optional<CheckResult> openListing(const std::string& name, const fs::path& folder,
+                                       fs::directory_iterator& entries) {
+  std::error_code error;
+  entries = fs::directory_iterator(folder, error);
+  if (!error) return std::nullopt;
+  return failed(name, fmt::format("{} cannot be listed: {}", folder.string(), error.message()),
+                fmt::format("chmod u+rwx {}", folder.string()));
+}
+
 CheckResult storeFolder(const fs::path& store) {
   const std::string name = "store";
   std::error_code error;
@@ -69,12 +80,8 @@ CheckResult sandboxes(const fs::path& folder) {
   std::vector<std::string> stray;
   std::vector<std::string> unreadable;
   std::size_t count = 0;
-  std::error_code error;
-  fs::directory_iterator entries(folder, error);
-  if (error) {
-    return failed(name, fmt::format("{} cannot be listed: {}", folder.string(), error.message()),
-                  fmt::format("chmod u+rwx {}", folder.string()));
-  }
+  fs::directory_iterator entries;
+  if (auto unlisted = openListing(name, folder, entries)) return *unlisted;
   for (const fs::directory_entry& entry : entries) {
     std::string entryName = entry.path().filename().string();
     std::error_code status;
@@ -137,12 +144,8 @@ CheckResult distributions(const fs::path& folder, bool windows) {
   std::vector<std::string> broken;
   std::vector<std::string> stray;
   std::size_t count = 0;
-  std::error_code error;
-  fs::directory_iterator entries(folder, error);
-  if (error) {
-    return failed(name, fmt::format("{} cannot be listed: {}", folder.string(), error.message()),
-                  fmt::format("chmod u+rwx {}", folder.string()));
-  }
+  fs::directory_iterator entries;
+  if (auto unlisted = openListing(name, folder, entries)) return *unlisted;
   for (const fs::directory_entry& entry : entries) {
     std::error_code status;
     if (entry.symlink_status(status).type() != fs::file_type::directory) {
