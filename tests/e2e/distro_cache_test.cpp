@@ -88,6 +88,9 @@ TEST_F(DistroCacheTest, ACachedArchiveThatFailsVerificationIsDeletedAndDownloade
     std::string why;  // the reason given, after "failed verification ("
   };
   const std::string good = sha256Of(archive);
+  // The damaged archive is unpacked while its digest is computed: whether that
+  // extraction fails or succeeds, the verification is what is reported, and
+  // nothing of the damaged archive is installed or left behind.
   const Case cases[] = {
       {"a byte changed in the cache",
        [this] {
@@ -96,6 +99,11 @@ TEST_F(DistroCacheTest, ACachedArchiveThatFailsVerificationIsDeletedAndDownloade
          file.put('\x5a');
        },
        "its SHA-256 digest is "},
+      {"the cached archive cut in half, which cannot be unpacked",
+       [this] { fs::resize_file(cached(), fs::file_size(cached()) / 2); }, "its SHA-256 digest is "},
+      {"a top folder of another version in the cache",
+       [this] { writeText(cached(), fakeDistributionArchive("linux", "7.0.1")); }, "its SHA-256 digest is "},
+      // Last: the archives downloaded from now on are the other one.
       {"the repository publishes another archive",
        [this] {
          archive = fakeDistributionArchive("linux", "7.0.0", "--user other");
@@ -117,6 +125,11 @@ TEST_F(DistroCacheTest, ACachedArchiveThatFailsVerificationIsDeletedAndDownloade
     EXPECT_EQ(downloadsOf("7.0.0"), before + 1) << c.name;
     EXPECT_EQ(readText(cached()), archive) << c.name;
     EXPECT_TRUE(readText(cached().string() + ".record").starts_with("sha256 " + sha256Of(archive) + "\n"));
+    EXPECT_EQ(entriesOf(distros), std::vector<std::string>{longName}) << c.name;
+    const bool servesOther = c.name == "the repository publishes another archive";
+    EXPECT_EQ(readText(distros / longName / "bin/server.sh").find("--user other") != std::string::npos,
+              servesOther)
+        << c.name;
     RunResult deleted = runner.run({"sandbox", "delete", "again" + std::to_string(&c - cases)}, "y\ny\n");
     ASSERT_EQ(deleted.status, 0) << deleted.err;
   }

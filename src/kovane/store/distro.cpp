@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <future>
 #include <optional>
 
 #include <fmt/format.h>
@@ -67,6 +68,69 @@ fs::path distroFolder(context::Context& context, const std::string& distro) {
          formatDistroVersion(parseDistroVersion(distro, true), platform::GetCurrentOs(), false);
 }
 
+// An archive unpacked into a temporary folder beside the distributions, its
+// top folder not yet in place.
+struct ExtractedDistro {
+  files::TemporaryFolder unpacking;
+  fs::path top;  // the folder named after the archive, inside `unpacking`
+};
+
+// Uses no seam, so that it can run beside the command's own work.
+ExtractedDistro extractDistro(const fs::path& distros, const fs::path& archive,
+                              archive::StagedUnpacking* staged) {
+  std::string error;
+  auto unpacking = files::TemporaryFolder::create(distros, unpackingPrefix, error);
+  if (!unpacking) terminal::Fatal(error, installFailure);
+
+  std::vector<std::string> names = archive::Unzip(archive, unpacking->path(), 0, staged);
+  if (names.empty()) terminal::Fatal("the archive holds no entries", installFailure);
+  // The folder every later command looks for (the Java runtime and the home
+  // template included) is the archive's own long name, for this machine: a
+  // folder of another flavour or version would be found by none of them.
+  // Other top-level entries (a jar tool's META-INF/, say) are not installed.
+  const std::string top = archive.stem().string();
+  const bool holdsTop = std::any_of(names.begin(), names.end(),
+                                    [&](const std::string& name) { return topFolderOf(name) == top; });
+  if (!holdsTop) {
+    const std::string version = parseDistroVersion(top, false);
+    terminal::Fatal(
+        fmt::format("the archive has no top folder '{}', the distribution of version {}", top, version),
+        installFailure);
+  }
+  fs::path unpacked = unpacking->path() / top;
+  struct stat status {};
+  if (::lstat(unpacked.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    terminal::Fatal(fmt::format("the archive's top entry '{}' is no folder", top), installFailure);
+  }
+  return {std::move(*unpacking), std::move(unpacked)};
+}
+
+// extractDistro for an archive that is already whole, through the staging of a
+// download: its deflated entries are inflated whole with libdeflate and checked
+// against the directory all the same, for some 25 % less CPU than the plain
+// extraction's zlib stream takes for a 254 MB distribution.
+ExtractedDistro extractWhole(const fs::path& distros, const fs::path& archive) {
+  std::string stagingError;
+  std::optional<files::TemporaryFolder> staging =
+      files::TemporaryFolder::create(distros, unpackingPrefix, stagingError);
+  struct stat status {};
+  std::optional<archive::StagedUnpacking> staged;
+  if (staging && ::stat(archive.c_str(), &status) == 0) {
+    staged.emplace(archive, staging->path());
+    staged->grew(static_cast<std::uint64_t>(status.st_size));
+    staged->complete();
+  }
+  return extractDistro(distros, archive, staged ? &*staged : nullptr);
+}
+
+fs::path installExtracted(const fs::path& distros, const ExtractedDistro& extracted) {
+  const fs::path folder = distros / extracted.top.filename();
+  if (::rename(extracted.top.c_str(), folder.c_str()) != 0) {
+    terminal::Fatal(platform::osError("rename", folder, errno), installFailure);
+  }
+  return folder;
+}
+
 }  // namespace
 
 namespace {
@@ -101,16 +165,11 @@ EnsuredDistro downloadAndUnpack(context::Context& context, const std::string& ve
   return ensured;
 }
 
-// Why the kept archive may not be used; none when it matches its recorded
-// SHA-256 and, unless offline or out of reach, the repository's checksum.
-std::optional<std::string> cachedArchiveFault(context::Context& context, const fs::path& path,
-                                              const CachedArchive& cached, const std::string& version) {
-  std::optional<ExpectedDigest> published;
-  if (!offlineMode(context.environment)) {
-    auto fetched = fetchDistroChecksum(context, platform::GetCurrentOs(), version);
-    if (fetched) published = *fetched;
-  }
-  auto sha256 = fileDigest(path, files::DigestAlgorithm::Sha256);
+// Why the kept archive may not be used, given its SHA-256 (`sha256`) and the
+// checksum the repository publishes, if any; none when both match.
+std::optional<std::string> cachedArchiveFault(const fs::path& path, const CachedArchive& cached,
+                                              const util::Result<std::string>& sha256,
+                                              const std::optional<ExpectedDigest>& published) {
   if (!sha256) return sha256.error();
   if (*sha256 != cached.Sha256)
     return fmt::format("its SHA-256 digest is {}, the cache recorded {}", *sha256, cached.Sha256);
@@ -135,6 +194,45 @@ EnsuredDistro unpackCached(context::Context& context, const DistroCache& cache, 
   cache.markUsed(longName);
   cache.evict(cacheLimit(context));
   return {folder, downloaded};
+}
+
+// The kept archive is read twice at once: for its digest on one thread and
+// unpacked into a temporary folder on the others, while the repository's
+// checksum is fetched. Only an archive that verifies is installed; one that
+// does not is deleted, whatever its extraction gave, and none is returned.
+std::optional<EnsuredDistro> installCached(context::Context& context, const DistroCache& cache,
+                                           const CachedArchive& cached, const std::string& longName,
+                                           const std::string& version) {
+  const fs::path path = cache.archivePath(longName);
+  const fs::path distros = getDistrosDir(context);
+  auto sha256 =
+      std::async(std::launch::async, [path] { return fileDigest(path, files::DigestAlgorithm::Sha256); });
+  auto extraction = std::async(std::launch::async, [distros, path] { return extractWhole(distros, path); });
+  std::optional<ExpectedDigest> published;
+  if (!offlineMode(context.environment)) {
+    auto fetched = fetchDistroChecksum(context, platform::GetCurrentOs(), version);
+    if (fetched) published = *fetched;
+  }
+  if (auto fault = cachedArchiveFault(path, cached, sha256.get(), published)) {
+    try {
+      (void)extraction.get();
+    } catch (const platform::ProcessExit&) {
+      // A damaged archive may well fail to unpack: the failed verification is what is said.
+    }
+    context.err(fmt::format("The cached archive of distro '{}' failed verification ({}): it is deleted\n",
+                            version, *fault));
+    cache.forget(longName);
+    return std::nullopt;
+  }
+  terminal::progressLine(context.terminal, context.environment,
+                         fmt::format("Using the cached archive {}\n", path.string()));
+  terminal::progressLine(context.terminal, context.environment, "Unzipping distro...");
+  context.terminal.flush();  // shown while the extraction finishes
+  fs::path folder = installExtracted(distros, extraction.get());
+  terminal::progressLine(context.terminal, context.environment, "Done\n");
+  cache.markUsed(longName);
+  cache.evict(cacheLimit(context));
+  return EnsuredDistro{folder, false};
 }
 
 // Copies `file` to `to`, in the kernel (a shared extent where the file system has them).
@@ -200,16 +298,7 @@ EnsuredDistro EnsureDistroExists(context::Context& context, const std::string& d
   }
 
   if (auto cached = cache->find(longName)) {
-    const fs::path path = cache->archivePath(longName);
-    if (auto fault = cachedArchiveFault(context, path, *cached, version)) {
-      context.err(fmt::format("The cached archive of distro '{}' failed verification ({}): it is deleted\n",
-                              version, *fault));
-      cache->forget(longName);
-    } else {
-      terminal::progressLine(context.terminal, context.environment,
-                             fmt::format("Using the cached archive {}\n", path.string()));
-      return unpackCached(context, *cache, longName, nullptr, false);
-    }
+    if (auto ensured = installCached(context, *cache, *cached, longName, version)) return std::move(*ensured);
   }
   if (offlineMode(context.environment))
     refuseOffline(fmt::format("Could not install distro '{}': the cache holds no archive of it", version));
@@ -246,34 +335,7 @@ fs::path unzipDistro(context::Context& context, const fs::path& archive, archive
   terminal::progressLine(context.terminal, context.environment, "Unzipping distro...");
   context.terminal.flush();  // shown while the extraction runs
   const fs::path distros = getDistrosDir(context);
-  std::string error;
-  auto unpacking = files::TemporaryFolder::create(distros, unpackingPrefix, error);
-  if (!unpacking) terminal::Fatal(error, installFailure);
-
-  std::vector<std::string> names = archive::Unzip(archive, unpacking->path(), 0, staged);
-  if (names.empty()) terminal::Fatal("the archive holds no entries", installFailure);
-  // The folder every later command looks for (the Java runtime and the home
-  // template included) is the archive's own long name, for this machine: a
-  // folder of another flavour or version would be found by none of them.
-  // Other top-level entries (a jar tool's META-INF/, say) are not installed.
-  const std::string top = archive.stem().string();
-  const bool holdsTop = std::any_of(names.begin(), names.end(),
-                                    [&](const std::string& name) { return topFolderOf(name) == top; });
-  if (!holdsTop) {
-    const std::string version = parseDistroVersion(top, false);
-    terminal::Fatal(
-        fmt::format("the archive has no top folder '{}', the distribution of version {}", top, version),
-        installFailure);
-  }
-  const fs::path unpacked = unpacking->path() / top;
-  struct stat status {};
-  if (::lstat(unpacked.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-    terminal::Fatal(fmt::format("the archive's top entry '{}' is no folder", top), installFailure);
-  }
-  const fs::path folder = distros / top;
-  if (::rename(unpacked.c_str(), folder.c_str()) != 0) {
-    terminal::Fatal(platform::osError("rename", folder, errno), installFailure);
-  }
+  fs::path folder = installExtracted(distros, extractDistro(distros, archive, staged));
   terminal::progressLine(context.terminal, context.environment, "Done\n");
   return folder;
 }
