@@ -19,9 +19,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVANE_TESTS=
 cmake --build "$build" --target kovane kovane_distro_bench kovane-artifact-server >/dev/null
 mkdir -p "$cache"
 work=$(mktemp -d)
-server_pid=
+server_pids=()
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  for pid in "${server_pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -37,15 +37,19 @@ archive() {
   echo "$path"
 }
 
-# serve ARCHIVE: the substitute repository on a free port, serving ARCHIVE as
-# version 7.0.0 with its .sha256 file; sets $url, $ca and $archive_url.
+# serve ARCHIVE [OPTION...]: the substitute repository on a free port, serving
+# ARCHIVE as version 7.0.0 with its .sha256 file, with the repository's other
+# options (--rate BYTES: as over a link of that speed); sets $url, $ca and
+# $archive_url. Each call starts a repository of its own.
 serve() {
-  "$build/tests/kovane-artifact-server" --port 0 --version 7.0.0 --archive "7.0.0=$1" >"$work/server.out" 2>&1 &
-  server_pid=$!
-  for _ in $(seq 100); do grep -q "Press Ctrl+C" "$work/server.out" 2>/dev/null && break; sleep 0.1; done
-  url=$(sed -n 's/^Artifact repository on \([^ ]*\).*/\1/p' "$work/server.out")
-  ca=$(sed -n 's/^Its CA certificate: \([^ ]*\).*/\1/p' "$work/server.out")
-  [ -n "$url" ] && [ -n "$ca" ] || { cat "$work/server.out" >&2; exit 1; }
+  local zip=$1; shift
+  local out="$work/server${#server_pids[@]}.out"
+  "$build/tests/kovane-artifact-server" --port 0 --version 7.0.0 --archive "7.0.0=$zip" "$@" >"$out" 2>&1 &
+  server_pids+=($!)
+  for _ in $(seq 100); do grep -q "Press Ctrl+C" "$out" 2>/dev/null && break; sleep 0.1; done
+  url=$(sed -n 's/^Artifact repository on \([^ ]*\).*/\1/p' "$out")
+  ca=$(sed -n 's/^Its CA certificate: \([^ ]*\).*/\1/p' "$out")
+  [ -n "$url" ] && [ -n "$ca" ] || { cat "$out" >&2; exit 1; }
   archive_url="$url/public/com/kovane/zolt/kovane-zolt-linux-sdk/7.0.0/kovane-zolt-linux-sdk-7.0.0.zip"
 }
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -69,6 +70,7 @@ struct ArtifactServer::State {
   std::vector<RecordedRequest> requests;
   std::size_t stallAt = 0;
   bool ranges = true;
+  std::uint64_t linkRate = 0;  // bytes per second; 0: as fast as loopback goes
   std::atomic<std::uint64_t> bytesSent{0};
   std::atomic<bool> stopping{false};
 
@@ -185,14 +187,24 @@ struct ArtifactServer::State {
             });
         return;
       }
-      default:
+      default: {
+        // Over a link of `rate` bytes a second: each block goes when the link has carried the ones before.
+        const std::uint64_t rate = linkRate;
+        auto began = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
         out.set_content_provider(
             length, "application/zip",
-            [this, bytes, start](std::size_t offset, std::size_t wanted, httplib::DataSink& sink) {
+            [this, bytes, start, rate, began](std::size_t offset, std::size_t wanted,
+                                              httplib::DataSink& sink) {
               constexpr std::size_t block = 1 << 20;
-              return send(sink, bytes->data() + start + offset, std::min(wanted, block));
+              const std::size_t size = std::min(wanted, rate == 0 ? block : block / 16);
+              if (rate != 0) {
+                if (!*began) *began = std::chrono::steady_clock::now();
+                std::this_thread::sleep_until(**began + std::chrono::microseconds(offset * 1000000 / rate));
+              }
+              return send(sink, bytes->data() + start + offset, size);
             });
         return;
+      }
     }
   }
 };
@@ -266,6 +278,11 @@ void ArtifactServer::setTrickle(std::size_t piece, std::chrono::milliseconds pau
   std::lock_guard lock(state_->mutex);
   state_->tricklePiece = piece;
   state_->tricklePause = pause;
+}
+
+void ArtifactServer::setLinkRate(std::uint64_t bytesPerSecond) {
+  std::lock_guard lock(state_->mutex);
+  state_->linkRate = bytesPerSecond;
 }
 
 void ArtifactServer::setStall(std::size_t bytes) {

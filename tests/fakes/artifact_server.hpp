@@ -62,6 +62,10 @@ class ArtifactServer {
   // For ArchiveFault::Trickle: `piece` bytes, then a pause of `pause`.
   void setTrickle(std::size_t piece, std::chrono::milliseconds pause);
 
+  // Archives without a fault are sent at `bytesPerSecond` on average, as over a
+  // link of that speed (0, the default: as fast as loopback carries them).
+  void setLinkRate(std::uint64_t bytesPerSecond);
+
   // For ArchiveFault::Stall: the bytes of the archive sent before the body stalls.
   void setStall(std::size_t bytes);
   // Answers a request for a range ("Range: bytes=N-", with an If-Range that

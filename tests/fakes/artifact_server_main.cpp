@@ -21,12 +21,13 @@ void usage() {
   std::fprintf(stderr,
                "usage: kovane-artifact-server [--port N] [--version V]... [--archive V=FILE]...\n"
                "                              [--fault V=FAULT]... [--trickle-pause MS]\n"
-               "                              [--checksum sha256|sha1|none]\n"
+               "                              [--checksum sha256|sha1|none] [--rate BYTES]\n"
                "Serves a substitute artifact repository over HTTPS on 127.0.0.1 (default port 8443).\n"
                "The version search lists each --version (default 7.0.0 and 7.1.0-B1); each listed\n"
                "version is served as a small distribution whose bin/server.sh starts the substitute\n"
                "management server, unless --archive names a ZIP file to serve instead. Checksum\n"
                "files (.sha256 unless --checksum says otherwise) are served beside the archives.\n"
+               "--rate sends archives at most BYTES a second, as over a link of that speed.\n"
                "The CA certificate the tool must trust is printed at start-up, for CURL_CA_BUNDLE.\n"
                "Faults of version V on demand:\n"
                "  not-found        the archive answers 404\n"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, std::string>> archives, faults;
   kovane::testing::Checksum checksum = kovane::testing::Checksum::Sha256;
   std::chrono::milliseconds tricklePause{100};
+  std::uint64_t rate = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&]() -> std::string {
@@ -74,6 +76,8 @@ int main(int argc, char** argv) {
                                   : kovane::testing::Checksum::Sha256;
     } else if (arg == "--trickle-pause") {
       tricklePause = std::chrono::milliseconds(std::stoi(value()));
+    } else if (arg == "--rate") {
+      rate = std::stoull(value());
     } else if (arg == "--fault") {
       faults.push_back(pair(value()));
     } else {
@@ -92,6 +96,7 @@ int main(int argc, char** argv) {
     kovane::testing::ArtifactServer repository(port);
     repository.setVersions(versions);
     repository.setTrickle(512, tricklePause);
+    repository.setLinkRate(rate);
     for (const std::string& version : versions) repository.addDistribution(os, version, checksum);
     for (const auto& [version, file] : archives) {
       std::ifstream in(file, std::ios::binary);
