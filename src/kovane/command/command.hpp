@@ -42,6 +42,9 @@ struct Setting {
   std::string usage{};
   // What holds when the variable is unset or empty.
   std::string whenUnset{};
+  // Set to the empty text, the variable means something of its own (said in
+  // `usage`): `whenUnset` then holds only when it is unset.
+  bool emptyIsAValue = false;
 };
 
 // The flags and positional arguments of a leaf after parsing.

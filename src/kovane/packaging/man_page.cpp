@@ -230,7 +230,10 @@ std::string extensionsSection(const command::Command& application, const std::st
     for (const command::Setting* setting : found.settings) {
       section += ".TP\n" + roffBold(setting->name) + "\n" + roffLine(roffFromMarkdown(setting->usage)) + "\n";
       if (!setting->whenUnset.empty())
-        section += ".br\n" + roffLine("When unset or empty: " + roffFromMarkdown(setting->whenUnset)) + "\n";
+        section += ".br\n" +
+                   roffLine((setting->emptyIsAValue ? "When unset: " : "When unset or empty: ") +
+                            roffFromMarkdown(setting->whenUnset)) +
+                   "\n";
     }
   }
   return section;

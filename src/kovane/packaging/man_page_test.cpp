@@ -52,7 +52,11 @@ command::Command application() {
                .hidden = true},
           },
       .settings = {{.name = "TOOL_QUIET", .usage = "For `scripts`", .whenUnset = "talkative"},
-                   {.name = "TOOL_FORMAT", .usage = "For scripts"}},
+                   {.name = "TOOL_FORMAT", .usage = "For scripts"},
+                   {.name = "TOOL_CACHE",
+                    .usage = "Empty: none",
+                    .whenUnset = "the default folder",
+                    .emptyIsAValue = true}},
   };
 }
 
@@ -100,6 +104,8 @@ TEST(ManPage, DocumentsHiddenCommandsFlagsAndSettingsAmongTheExtensions) {
       // Each setting once, the first declaration winning.
       ".SS Settings\n.TP\n\\fBTOOL_QUIET\\fR\nFor \\fBscripts\\fR\n.br\nWhen unset or empty: talkative\n"
       ".TP\n\\fBTOOL_FORMAT\\fR\nFor scripts\n",
+      // One whose empty value means something of its own.
+      ".TP\n\\fBTOOL_CACHE\\fR\nEmpty: none\n.br\nWhen unset: the default folder\n",
   };
   std::size_t at = 0;
   for (const char* part : order) {

@@ -136,7 +136,8 @@ std::vector<command::Setting> cacheSettings() {
                 "download (after checking the archive against its digest and the repository's checksum) "
                 "and a download cut short goes on where it stopped. Set and empty: no cache, every "
                 "distribution is downloaded and its archive deleted once unpacked.",
-       .whenUnset = "`$XDG_CACHE_HOME/kovane`, else `~/.cache/kovane`"},
+       .whenUnset = "`$XDG_CACHE_HOME/kovane`, else `~/.cache/kovane`",
+       .emptyIsAValue = true},
       {.name = "KOVANE_CLI_CACHE_MAX",
        .usage = "The most bytes the cache keeps; the least recently used archives are deleted first. Any "
                 "other value than a whole number ends the command with status 1.",
