@@ -12,4 +12,7 @@ std::string GetCurrentOs();
 // now; the listener is closed again at once. Any failure gives false.
 bool IsPortAvailable(std::uint16_t port);
 
+// This machine's host name; empty when it cannot be read.
+std::string hostName();
+
 }  // namespace kovane::platform

@@ -18,6 +18,7 @@
 #include "kovane/platform/os_error.hpp"
 #include "kovane/platform/process_exit.hpp"
 #include "kovane/prompt/prompts.hpp"
+#include "kovane/store/creation_mark.hpp"
 #include "kovane/store/distro.hpp"
 #include "kovane/store/distro_name.hpp"
 #include "kovane/store/distro_versions.hpp"
@@ -94,6 +95,8 @@ EnsuredSandbox EnsureSandboxExists(context::Context& context, std::string_view f
 
 Sandbox SandboxCreateWizard(context::Context& context, const std::string& name, const std::string& version,
                             bool announce, const std::filesystem::path& distroFile) {
+  // A killed create's sandbox would hold its name (the very create that is run again) and has no home.
+  reclaimAbandonedCreates(context);
   std::string settledName = ensureUniqueNameArg(context, name);
   std::string settledVersion =
       distroFile.empty() ? ensureVersionCorrect(context, version) : distroFileVersion(distroFile, version);
@@ -102,6 +105,7 @@ Sandbox SandboxCreateWizard(context::Context& context, const std::string& name, 
   try {
     EnsuredDistro distro = EnsureDistroExists(context, sandbox.Distro, distroFile);
     CopyHomeFolder(context, distro.Path, sandbox.Name);
+    clearCreationMark(context, sandbox.Name);
   } catch (const platform::ProcessExit&) {
     // A sandbox without its home would keep the name and start a server with no home.
     removeCreatedSandbox(context, created);
@@ -160,6 +164,7 @@ CreatedSandbox createSandbox(context::Context& context, const std::string& name,
   if (!claimSandboxData(context, created.sandbox)) {
     throw platform::ProcessExit(1, fmt::format("Sandbox with name '{}' already exists\n", name));
   }
+  markCreation(context, name, created.madeFolder);
   return created;
 }
 
@@ -169,6 +174,7 @@ void removeCreatedSandbox(context::Context& context, const CreatedSandbox& creat
                         : ::unlink((folder / ".kovane").c_str()) == 0 || errno == ENOENT
                             ? std::string{}
                             : platform::osError("remove", folder / ".kovane", errno);
+  if (!created.madeFolder) clearCreationMark(context, created.sandbox.Name);
   terminal::Warn(context.terminal, failure,
                  fmt::format("Could not remove the sandbox '{}' left unfinished:", created.sandbox.Name));
 }

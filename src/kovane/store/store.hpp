@@ -16,6 +16,7 @@
 //   .kovane/sandboxes/.kovane                         the running-sandbox record
 //   .kovane/sandboxes/<name>/.kovane                  a sandbox's data file
 //   .kovane/sandboxes/<name>/home                     a sandbox's server home
+//   .kovane/sandboxes/<name>/.kovane-creating         the mark of a create in progress
 namespace kovane::store {
 
 // A sandbox's data file.
