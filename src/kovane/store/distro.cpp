@@ -242,20 +242,25 @@ void copyArchive(const fs::path& file, const fs::path& to) {
   if (error) terminal::Fatal(platform::osError("copy", file, error.value()), installFailure);
 }
 
+// unzipDistro for an archive that is already whole (extractWhole).
+fs::path unzipWhole(context::Context& context, const fs::path& archive) {
+  terminal::progressLine(context.terminal, context.environment, "Unzipping distro...");
+  context.terminal.flush();  // shown while the extraction runs
+  const fs::path distros = getDistrosDir(context);
+  fs::path folder = installExtracted(distros, extractWhole(distros, archive));
+  terminal::progressLine(context.terminal, context.environment, "Done\n");
+  return folder;
+}
+
 EnsuredDistro installFromFile(context::Context& context, const std::optional<DistroCache>& cache,
                               const std::string& longName, const fs::path& file) {
   terminal::progressLine(context.terminal, context.environment,
                          fmt::format("Installing distro from {}\n", file.string()));
-  if (!cache) return {unzipDistro(context, file), false};
-  // The copy in the cache is what is checked and unpacked: the file may change meanwhile.
+  if (!cache) return {unzipWhole(context, file), false};
+  // The copy in the cache is what is unpacked and recorded: the file may change meanwhile.
   const fs::path part = cache->partialPath(longName);
   cache->forgetPartial(longName);
   copyArchive(file, part);
-  auto sha256 = fileDigest(part, files::DigestAlgorithm::Sha256);
-  if (!sha256) {
-    cache->forgetPartial(longName);
-    terminal::Fatal(sha256.error(), installFailure);
-  }
   const fs::path archive = cache->archivePath(longName);
   cache->forget(longName);
   if (::rename(part.c_str(), archive.c_str()) != 0) {
@@ -263,14 +268,29 @@ EnsuredDistro installFromFile(context::Context& context, const std::optional<Dis
     cache->forgetPartial(longName);
     terminal::Fatal(platform::osError("rename", archive, error), installFailure);
   }
-  cache->keep(context, longName, {*sha256, "file://" + fs::absolute(file).string()});
+  // The digest for the cache's record, computed while the archive is unpacked;
+  // without its record the archive is no archive of the cache.
+  auto sha256 = std::async(std::launch::async,
+                           [archive] { return fileDigest(archive, files::DigestAlgorithm::Sha256); });
+  fs::path folder;
   try {
-    return unpackCached(context, *cache, longName, nullptr, false);
+    folder = unzipWhole(context, archive);
   } catch (const platform::ProcessExit&) {
     // An archive that cannot be installed is no archive to keep.
+    sha256.wait();
     cache->forget(longName);
     throw;
   }
+  auto digest = sha256.get();
+  if (!digest) {
+    terminal::Warn(context.terminal, digest.error(), "Could not keep the distro's archive in the cache: ");
+    cache->forget(longName);
+    return {folder, false};
+  }
+  cache->keep(context, longName, {*digest, "file://" + fs::absolute(file).string()});
+  cache->markUsed(longName);
+  cache->evict(cacheLimit(context));
+  return {folder, false};
 }
 
 }  // namespace
