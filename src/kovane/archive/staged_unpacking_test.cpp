@@ -133,18 +133,24 @@ TEST_F(StagedUnpackingTest, AnEntryThatLiesAboutItsDataIsNeverStagedWholeOrStrea
     testing::writeText(source, zip.bytes());
     const fs::path plain = root.path() / ("plain" + std::to_string(index));
     const std::string plainFailure = testing::fatalText([&] { Unzip(source, plain, 1, nullptr); });
-    for (std::uint64_t budget : {StagedUnpacking::defaultWholeInflationBudget, std::uint64_t{0}}) {
-      const fs::path folder = root.path() / ("staging" + std::to_string(index));
-      const fs::path unpacked = root.path() / ("staged" + std::to_string(index++));
-      fs::create_directories(folder);
-      StagedUnpacking staged(archive, folder, 2, budget);
-      download(zip.bytes(), staged);
-      staged.complete();
-      EXPECT_EQ(staged.stagedCount(), c.staged ? 1u : 0u) << c.name << ", budget " << budget;
-      EXPECT_EQ(testing::fatalText([&] { Unzip(archive, unpacked, 1, &staged); }), plainFailure)
-          << c.name << ", budget " << budget;
-      if (plainFailure.empty()) {
-        EXPECT_EQ(testing::readText(unpacked / "top/file"), testing::readText(plain / "top/file")) << c.name;
+    // As it downloads, and whole at once, as an archive kept in the cache or given as a file.
+    for (const bool whole : {false, true}) {
+      for (std::uint64_t budget : {StagedUnpacking::defaultWholeInflationBudget, std::uint64_t{0}}) {
+        const std::string how =
+            std::string(whole ? "whole" : "downloading") + ", budget " + std::to_string(budget);
+        const fs::path folder = root.path() / ("staging" + std::to_string(index));
+        const fs::path unpacked = root.path() / ("staged" + std::to_string(index++));
+        fs::create_directories(folder);
+        StagedUnpacking staged(archive, folder, 2, budget);
+        download(zip.bytes(), staged, whole ? zip.bytes().size() : 4096);
+        staged.complete();
+        EXPECT_EQ(staged.stagedCount(), c.staged ? 1u : 0u) << c.name << ", " << how;
+        EXPECT_EQ(testing::fatalText([&] { Unzip(archive, unpacked, 1, &staged); }), plainFailure)
+            << c.name << ", " << how;
+        if (plainFailure.empty()) {
+          EXPECT_EQ(testing::readText(unpacked / "top/file"), testing::readText(plain / "top/file"))
+              << c.name << ", " << how;
+        }
       }
     }
   }
