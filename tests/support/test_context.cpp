@@ -113,6 +113,8 @@ git::CloneResult FakeGitClient::clone(const std::string& url, const std::filesys
   return git::CloneResult{std::make_unique<FakeGitRepository>(script, record, folder), {}};
 }
 
+git::GitProxy FakeGitClient::proxyFor(const std::string&) { return script.proxy; }
+
 void FakeTerminal::write(terminal::Stream stream, std::string_view text) {
   std::lock_guard lock(mutex_);
   (stream == terminal::Stream::Out ? out_ : err_).append(text);

@@ -161,6 +161,8 @@ class FakeGitClient : public git::GitClient {
     // What the remote writes as its progress during a clone.
     std::string progress = "Receiving objects: 100%\r\n";
     std::string cloneError{}, fetchError{}, workTreeError{}, checkoutError{};
+    // What proxyFor answers, for any URL.
+    git::GitProxy proxy{};
   };
   // "clone <url> <folder>", "fetch <remote> <refspec>...", "checkout commit <id>",
   // "checkout reference <name>", in order.
@@ -171,6 +173,7 @@ class FakeGitClient : public git::GitClient {
 
   git::CloneResult clone(const std::string& url, const std::filesystem::path& folder,
                          const git::TransferOptions& options) override;
+  git::GitProxy proxyFor(const std::string& url) override;
 
   Script script{};
   std::shared_ptr<Record> record = std::make_shared<Record>();

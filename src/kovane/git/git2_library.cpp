@@ -42,6 +42,11 @@ struct LoadedGit2 {
         library.resolve(f.configGetEntry, "git_config_get_entry") &&
         library.resolve(f.configEntryFree, "git_config_entry_free") &&
         library.resolve(f.configFree, "git_config_free") &&
+        library.resolve(f.configOpenDefault, "git_config_open_default") &&
+        library.resolve(f.configFindSystem, "git_config_find_system") &&
+        library.resolve(f.configFindXdg, "git_config_find_xdg") &&
+        library.resolve(f.configFindGlobal, "git_config_find_global") &&
+        library.resolve(f.configFindProgramdata, "git_config_find_programdata") &&
         library.resolve(f.indexEntryCount, "git_index_entrycount") &&
         library.resolve(f.indexGetByIndex, "git_index_get_byindex") &&
         library.resolve(f.indexFree, "git_index_free") && library.resolve(f.treeWalk, "git_tree_walk") &&

@@ -8,10 +8,11 @@
 
 namespace kovane::git {
 
-// The libgit2 functions the tool clones and checks out with (and the tests open
-// repositories with), resolved from the shared library and initialised
-// (git_libgit2_init, then the socket stream registered) when a repository is
-// first cloned: commands that clone nothing never load it.
+// The libgit2 functions the tool clones, checks out and reads git's
+// configuration with (and the tests open repositories with), resolved from the
+// shared library and initialised (git_libgit2_init, then the socket stream
+// registered) when first used: commands that neither clone nor read git's
+// configuration never load it.
 struct Git2Library {
   decltype(&git_libgit2_opts) opts = nullptr;
   decltype(&git_error_last) errorLast = nullptr;
@@ -34,6 +35,11 @@ struct Git2Library {
   decltype(&git_config_get_entry) configGetEntry = nullptr;
   decltype(&git_config_entry_free) configEntryFree = nullptr;
   decltype(&git_config_free) configFree = nullptr;
+  decltype(&git_config_open_default) configOpenDefault = nullptr;
+  decltype(&git_config_find_system) configFindSystem = nullptr;
+  decltype(&git_config_find_xdg) configFindXdg = nullptr;
+  decltype(&git_config_find_global) configFindGlobal = nullptr;
+  decltype(&git_config_find_programdata) configFindProgramdata = nullptr;
   decltype(&git_index_entrycount) indexEntryCount = nullptr;
   decltype(&git_index_get_byindex) indexGetByIndex = nullptr;
   decltype(&git_index_free) indexFree = nullptr;

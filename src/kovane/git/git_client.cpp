@@ -6,4 +6,8 @@ CloneResult GitClient::clone(const std::string&, const std::filesystem::path&, c
   return CloneResult{nullptr, "no git client in this context"};
 }
 
+GitProxy GitClient::proxyFor(const std::string&) {
+  return GitProxy{.error = "no git client in this context"};
+}
+
 }  // namespace kovane::git

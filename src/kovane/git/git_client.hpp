@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kovane/git/git_proxy.hpp"
 #include "kovane/http/http_client.hpp"
 
 namespace kovane::git {
@@ -67,6 +68,10 @@ class GitClient {
   // error; the real client is git::LibGit2Client.
   virtual CloneResult clone(const std::string& url, const std::filesystem::path& folder,
                             const TransferOptions& options);
+  // The proxy a clone of `url` would go through, read from git's configuration
+  // and the environment as the clone reads them (see chooseGitProxy). Safe to
+  // call from any thread. This base reads nothing and answers with an error.
+  virtual GitProxy proxyFor(const std::string& url);
 };
 
 }  // namespace kovane::git

@@ -76,7 +76,7 @@ int writeProgress(const char* text, int length, void* payload) {
 }
 
 // Loopback addresses never go through a proxy, as for every other request of the tool; for the rest,
-// libgit2 reads git's http.proxy, https_proxy and no_proxy.
+// libgit2 chooses, as chooseGitProxy tells.
 void setUpTransfer(git_fetch_options& fetch, TransferState& state, const std::string& url) {
   fetch.callbacks.credentials = &acquireCredential;
   fetch.callbacks.certificate_check = &checkCertificate;
@@ -226,7 +226,47 @@ std::string trustCertificates(const Git2Library& git, const platform::Environmen
   return {};
 }
 
+// The file of a configuration level, for messages.
+std::string configurationFile(const Git2Library& git, git_config_level_t level, unsigned int includeDepth) {
+  decltype(&git_config_find_global) find = level == GIT_CONFIG_LEVEL_SYSTEM        ? git.configFindSystem
+                                           : level == GIT_CONFIG_LEVEL_XDG         ? git.configFindXdg
+                                           : level == GIT_CONFIG_LEVEL_GLOBAL      ? git.configFindGlobal
+                                           : level == GIT_CONFIG_LEVEL_PROGRAMDATA ? git.configFindProgramdata
+                                                                                   : nullptr;
+  std::string file = "git's configuration";
+  git_buf path{};
+  if (find != nullptr && find(&path) == 0 && path.ptr != nullptr) file = path.ptr;
+  git.bufDispose(&path);
+  git.errorClear();
+  return includeDepth > 0 ? "a file included from " + file : file;
+}
+
 }  // namespace
+
+GitProxy LibGit2Client::proxyFor(const std::string& url) {
+  std::string error;
+  const Git2Library* git = Git2Library::get(error);
+  if (git == nullptr) return GitProxy{.error = "cannot load libgit2: " + error};
+  // What a clone reads: the system's, the XDG and the global files (its own new
+  // repository's file adds no proxy).
+  git_config* rawConfig = nullptr;
+  if (git->configOpenDefault(&rawConfig) < 0)
+    return GitProxy{.error = "cannot read git's configuration: " + git->lastError()};
+  Handle<git_config> config(rawConfig, git->configFree);
+  auto lookup = [git, &config](const std::string& key) -> std::optional<GitConfigValue> {
+    git_config_entry* rawEntry = nullptr;
+    if (git->configGetEntry(&rawEntry, config.get(), key.c_str()) < 0) {
+      git->errorClear();
+      return std::nullopt;
+    }
+    Handle<git_config_entry> entry(rawEntry, git->configEntryFree);
+    GitConfigValue found;
+    if (entry->value != nullptr) found.value = entry->value;
+    found.origin = configurationFile(*git, entry->level, entry->include_depth);
+    return found;
+  };
+  return chooseGitProxy(url, lookup, environment_);
+}
 
 CloneResult LibGit2Client::clone(const std::string& url, const std::filesystem::path& folder,
                                  const TransferOptions& options) {

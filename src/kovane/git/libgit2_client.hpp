@@ -18,6 +18,7 @@ class LibGit2Client : public GitClient {
       : environment_(environment), trace_(trace) {}
   CloneResult clone(const std::string& url, const std::filesystem::path& folder,
                     const TransferOptions& options) override;
+  GitProxy proxyFor(const std::string& url) override;
 
  private:
   const platform::Environment& environment_;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "fakes/git_http_server.hpp"
+#include "kovane/git/git2_library.hpp"
 #include "support/binary_runner.hpp"
 #include "support/file_text.hpp"
 #include "support/git_repository_builder.hpp"
@@ -145,6 +148,60 @@ TEST_F(LibGit2ClientTest, AnUnreadableCertificateBundleIsAnError) {
   CloneResult clone = cloneStarter();
   EXPECT_FALSE(clone.ok());
   EXPECT_NE(clone.error.find("certificates"), std::string::npos) << clone.error;
+}
+
+// libgit2's folders for the system, XDG and global files pointed at folders of
+// the test for its life, then back at the defaults.
+class ConfigurationFolders {
+ public:
+  explicit ConfigurationFolders(const std::filesystem::path& root) {
+    std::string error;
+    git_ = Git2Library::get(error);
+    if (git_ == nullptr) throw std::runtime_error(error);
+    for (auto [level, name] : levels) {
+      std::filesystem::create_directories(root / name);
+      git_->opts(GIT_OPT_SET_SEARCH_PATH, level, (root / name).c_str());
+    }
+  }
+  ~ConfigurationFolders() {
+    for (auto [level, name] : levels) git_->opts(GIT_OPT_SET_SEARCH_PATH, level, nullptr);
+  }
+  ConfigurationFolders(const ConfigurationFolders&) = delete;
+  ConfigurationFolders& operator=(const ConfigurationFolders&) = delete;
+
+ private:
+  static constexpr std::pair<git_config_level_t, const char*> levels[] = {
+      {GIT_CONFIG_LEVEL_SYSTEM, "system"}, {GIT_CONFIG_LEVEL_XDG, "xdg"}, {GIT_CONFIG_LEVEL_GLOBAL, "home"}};
+  const Git2Library* git_ = nullptr;
+};
+
+TEST_F(LibGit2ClientTest, TheProxyIsReadFromGitsFilesAndNamesTheFileThatSetsIt) {
+  ConfigurationFolders folders(folder.path());
+  const std::filesystem::path home = folder.path() / "home", xdg = folder.path() / "xdg",
+                              system = folder.path() / "system";
+  const std::string url = "https://git.test/org/repo.git";
+  environment.set("https_proxy", "http://127.0.0.1:2");
+
+  EXPECT_EQ(client.proxyFor(url).setting, "https_proxy");
+
+  testing::writeText(system / "gitconfig", "[http]\n\tproxy = http://127.0.0.1:3\n");
+  testing::writeText(xdg / "config", "[http \"https://git.test\"]\n\tproxy = http://127.0.0.1:4\n");
+  GitProxy proxy = client.proxyFor(url);
+  EXPECT_EQ(proxy.url, "http://127.0.0.1:4");
+  EXPECT_EQ(proxy.setting, "http.https://git.test.proxy");
+  EXPECT_EQ(proxy.origin, (xdg / "config").string());
+
+  // The global file over the others; a key without a value is passed over.
+  testing::writeText(home / ".gitconfig", "[http \"https://git.test\"]\n\tproxy\n[include]\n\tpath = more\n");
+  testing::writeText(home / "more", "[remote \"origin\"]\n\tproxy = http://127.0.0.1:5\n");
+  proxy = client.proxyFor(url);
+  EXPECT_EQ(proxy.url, "http://127.0.0.1:5");
+  EXPECT_EQ(proxy.origin, "a file included from " + (home / ".gitconfig").string());
+
+  testing::writeText(home / ".gitconfig", "[http\n");
+  proxy = client.proxyFor(url);
+  EXPECT_TRUE(proxy.error.starts_with("cannot read git's configuration: ")) << proxy.error;
+  EXPECT_NE(proxy.error.find((home / ".gitconfig").string()), std::string::npos) << proxy.error;
 }
 
 }  // namespace
