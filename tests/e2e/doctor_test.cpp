@@ -16,12 +16,15 @@
 #include "fakes/artifact_server.hpp"
 #include "fakes/management_server.hpp"
 #include "fakes/market_routes.hpp"
+#include "fakes/nginx_git_server.hpp"
 #include "fakes/squid_proxy.hpp"
 #include "support/binary_runner.hpp"
 #include "support/file_text.hpp"
+#include "support/git_repository_builder.hpp"
 #include "support/port_turn.hpp"
 #include "support/raw_http_server.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_certificates.hpp"
 
 namespace kovane::testing {
 namespace {
@@ -207,18 +210,16 @@ TEST_F(Doctor, EachFailureIsReportedWithItsFixAndEndsWithStatusOne) {
        },
        "proxy for git",
        "FAIL  proxy for git: https://git.test/: through http://127.0.0.1:" + refused +
-           ", which does not answer: GET http://127.0.0.1:" + refused +
+           " (https_proxy), which does not answer: GET http://127.0.0.1:" + refused +
            ": Failed to connect to 127.0.0.1 port " + refused +
            " after 0 ms: Couldn't connect to server\n"
-           "      fix: correct or unset https_proxy, http_proxy and all_proxy, or add the host to "
-           "no_proxy\n"},
+           "      fix: correct or unset https_proxy, or add the host to no_proxy\n"},
       {"a proxy that never answers",
        [&](BinaryRunner& runner, const fs::path&) {
          runner.setEnv("https_proxy", silent.url());
          runner.setEnv("KOVANE_CLI_GIT_URL", "https://git.test/");
        },
-       "proxy for git", "",
-       "correct or unset https_proxy, http_proxy and all_proxy, or add the host to no_proxy"},
+       "proxy for git", "", "correct or unset https_proxy, or add the host to no_proxy"},
       {"an untrusted certificate",
        [](BinaryRunner& runner, const fs::path&) { runner.setEnv("CURL_CA_BUNDLE", std::nullopt); },
        "artifact repository", "",
@@ -345,7 +346,8 @@ TEST_F(Doctor, ThroughSquidEveryEndpointOnLoopbackStaysDirectAndTheProxyAnswers)
   runner->setEnv("KOVANE_CLI_GIT_URL", "https://git.test/");
   RunResult result = runner->run({"doctor"});
   EXPECT_EQ(linesOf(result.out, "proxy for git"), "ok    proxy for git: https://git.test/: through " +
-                                                      squid->url() + " (answers); loopback is exempt\n");
+                                                      squid->url() +
+                                                      " (https_proxy; answers); loopback is exempt\n");
   EXPECT_EQ(
       linesOf(result.out, "proxy for artifact repository"),
       "ok    proxy for artifact repository: " + artifacts.url() +
@@ -354,6 +356,99 @@ TEST_F(Doctor, ThroughSquidEveryEndpointOnLoopbackStaysDirectAndTheProxyAnswers)
   EXPECT_EQ(linesOf(result.out, "artifact repository"),
             "ok    artifact repository: " + artifacts.url() +
                 "/api/search/versions?g=com.kovane.zolt&a=kovane-zolt-linux-sdk: answers 200 OK (N ms)\n");
+}
+
+// Git's clones take the proxy of git's own configuration before the variables:
+// the doctor names the one a clone goes through, and a clone goes where it said.
+TEST_F(Doctor, TheProxyForGitIsTheOneOfGitsConfigurationThatTheCloneGoesThrough) {
+  StarterRepository starter;
+  TestCertificates named({.commonName = "git.test", .alternativeNames = "DNS:git.test"});
+  NginxGitServer server(starter.builder.bare().parent_path(), named);
+  const std::string url = server.httpsUrl("starter.git", "git.test");
+  const std::string refused = std::to_string(refusingPort());
+  struct Case {
+    const char* what;
+    // With "$SQUID" for the proxy's address.
+    std::string gitconfig;
+    bool variable;  // https_proxy names squid too
+    // The check's lines, with "$SQUID" and "$HOME"; a failure's own words left out after "...".
+    std::string lines;
+    bool cloned;
+    std::string cloneError = {};
+  };
+  const std::vector<Case> cases{
+      {"squid in http.proxy", "[http]\n\tproxy = $SQUID\n", false,
+       "ok    proxy for git: " + url +
+           ": through $SQUID (http.proxy in $HOME/.gitconfig; answers); loopback is "
+           "exempt\n",
+       true},
+      {"squid for the URL alone",
+       "[http \"https://git.test:" + std::to_string(server.httpsPort()) + "\"]\n\tproxy = $SQUID\n", false,
+       "ok    proxy for git: " + url + ": through $SQUID (http.https://git.test:" +
+           std::to_string(server.httpsPort()) + ".proxy in $HOME/.gitconfig; answers); loopback is exempt\n",
+       true},
+      {"nothing listens at http.proxy, squid in the variable",
+       "[http]\n\tproxy = http://127.0.0.1:" + refused + "\n", true,
+       "FAIL  proxy for git: " + url + ": through http://127.0.0.1:" + refused +
+           " (http.proxy in $HOME/.gitconfig), which does not answer: ...\n"
+           "      fix: correct or unset http.proxy (no_proxy does not apply to it): git config --file "
+           "$HOME/.gitconfig --unset http.proxy\n",
+       false, "could not connect to 127.0.0.1:" + refused + ": Connection refused"},
+      {"an empty http.proxy, squid in the variable", "[http]\n\tproxy =\n", true,
+       "FAIL  proxy for git: " + url +
+           ": http.proxy in $HOME/.gitconfig is \"\", which libgit2 does not take for a proxy's URL: every "
+           "clone fails\n"
+           "      fix: give http.proxy a proxy's URL (http://host:port), or unset it: git config --file "
+           "$HOME/.gitconfig --unset http.proxy\n",
+       false, "malformed URL ''"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<SquidProxy> squid;
+    try {
+      squid = std::make_unique<SquidProxy>(std::vector<std::string>{"127.0.0.1 git.test"});
+    } catch (const std::exception& error) {
+      GTEST_SKIP() << "squid cannot be started: " << error.what();
+    }
+    auto runner = configuredRunner();
+    auto fill = [&](std::string text, const std::string& squidAddress) {
+      for (auto [name, value] :
+           {std::pair<std::string, std::string>{"$SQUID", squidAddress}, {"$HOME", runner->home().string()}})
+        for (std::size_t at; (at = text.find(name)) != std::string::npos;)
+          text.replace(at, name.size(), value);
+      return text;
+    };
+    runner->setEnv("KOVANE_CLI_GIT_URL", url);
+    if (c.variable) runner->setEnv("https_proxy", squid->url());
+    // With credentials, which squid does not ask for and the doctor never shows.
+    writeText(
+        runner->home() / ".gitconfig",
+        fill(c.gitconfig, "http://user:proxysecret@" + squid->url().substr(std::string("http://").size())));
+
+    RunResult doctor = runner->run({"doctor"});
+    std::string lines = linesOf(doctor.out, "proxy for git");
+    std::string expected = fill(c.lines, squid->url());
+    if (std::size_t cut = expected.find("...\n"); cut != std::string::npos) {
+      EXPECT_TRUE(lines.starts_with(expected.substr(0, cut))) << lines;
+      EXPECT_TRUE(lines.ends_with(expected.substr(cut + 4))) << lines;
+    } else {
+      EXPECT_EQ(lines, expected);
+    }
+    EXPECT_EQ(doctor.out.find("proxysecret"), std::string::npos) << doctor.out;
+
+    runner->setEnv("CURL_CA_BUNDLE", named.authorityFile().string());
+    RunResult clone =
+        runner->run({"project", "create", "com.acme.shop", "-r", url, "-d", "shop", "-v", "2.0.0"});
+    EXPECT_EQ(clone.status, c.cloned ? 0 : 1) << clone.err;
+    if (!c.cloned) {
+      EXPECT_NE(clone.err.find(c.cloneError), std::string::npos) << clone.err;
+    }
+    // The doctor asked squid with a request of its own; the clone tunnelled through it, or not at all.
+    std::string log = squid->settledLog();
+    std::string tunnel = "CONNECT git.test:" + std::to_string(server.httpsPort()) + "\n";
+    EXPECT_EQ(log.find(tunnel) != std::string::npos, c.cloned) << log;
+    EXPECT_EQ(log.find("CONNECT"), log.find(tunnel)) << log;
+  }
 }
 
 }  // namespace

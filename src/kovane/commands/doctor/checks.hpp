@@ -8,7 +8,8 @@
 // The doctor's checks. Each is built on the calling thread from what the
 // context says (settings, the remote in use, its credentials), then runs on a
 // thread of its own with only what it captured and the seams that are safe to
-// share (HTTP client, process runner); none changes anything on disk.
+// share (HTTP client, process runner, the git client's proxy look-up); none
+// changes anything on disk.
 namespace kovane::commands::doctor {
 
 // The store: the folder can be written, the data files and the running-sandbox

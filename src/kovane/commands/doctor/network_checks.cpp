@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "kovane/commands/doctor/checks.hpp"
+#include "kovane/commands/doctor/proxy_check.hpp"
 #include "kovane/context/context.hpp"
 #include "kovane/http/certificate_locations.hpp"
 #include "kovane/http/loopback.hpp"
@@ -21,9 +22,6 @@ namespace kovane::commands::doctor {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Within the check's own limit, so that a silent server is reported by the check itself.
-constexpr std::chrono::milliseconds requestLimit{1900};
 
 // Where Debian's libcurl and OpenSSL look when no setting chooses.
 constexpr const char* systemBundle = "/etc/ssl/certs/ca-certificates.crt";
@@ -94,10 +92,7 @@ CheckResult proxy(http::HttpClient& client, const platform::Environment& environ
   }
   std::string shown =
       http::withoutUserInfo(chosen.find("://") == std::string::npos ? "http://" + chosen : chosen);
-  http::HttpRequest request;
-  request.url = shown;
-  request.connectTimeLimit = requestLimit;
-  http::HttpResult result = client.send(request, requestLimit);
+  http::HttpResult result = askProxy(client, shown);
   if (!result.ok()) {
     return failed(name, fmt::format("{}: through {}, which does not answer: {}", target, shown, result.error),
                   "correct or unset https_proxy, http_proxy and all_proxy, or add the host to no_proxy");
@@ -177,11 +172,14 @@ std::vector<Check> networkChecks(context::Context& context) {
       {"management", active ? active->Url.text() : std::string(remote::defaultRemoteUrl),
        "KOVANE_CLI_REMOTE_URL"},
       {"information", remote::informationUrl, ""},
-      {"git", remote::GitUrl(environment), "KOVANE_CLI_GIT_URL"},
   };
   for (const Endpoint& endpoint : endpoints)
     checks.push_back({"proxy for " + endpoint.name,
                       [&client, &environment, endpoint] { return proxy(client, environment, endpoint); }});
+  // Git's clones choose their proxy in libgit2, git's configuration first.
+  checks.push_back({"proxy for git", [&git = context.git, &client, url = remote::GitUrl(environment)] {
+                      return gitProxyCheck(git, client, url);
+                    }});
 
   auto pointElsewhere = [](const Endpoint& endpoint) {
     return fmt::format("start the server, or point {} at one that answers", endpoint.setting);
