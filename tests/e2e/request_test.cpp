@@ -1,6 +1,7 @@
 // What a user sees when a request to the management interface goes wrong.
 #include "dump_fixture.hpp"
 #include "support/port_turn.hpp"
+#include "support/refused_port.hpp"
 
 namespace kovane::testing {
 namespace {
@@ -82,11 +83,8 @@ TEST_F(BadAnswer, WrongCredentialsGiveTheServersRefusal) {
 }
 
 TEST_F(BadAnswer, ARefusedConnectionIsARequestError) {
-  int port = 0;
-  {
-    ManagementServer closed;
-    port = closed.port();
-  }
+  RefusedPort refused;
+  const int port = refused.port();
   runner.setEnv("KOVANE_CLI_REMOTE_URL", "http://127.0.0.1:" + std::to_string(port));
   RunResult result = runner.run({"dump", "create", "-d", "n"});
   EXPECT_EQ(result.status, 1);

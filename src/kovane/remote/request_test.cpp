@@ -6,6 +6,7 @@
 #include "kovane/http/curl_http_client.hpp"
 #include "kovane/http/loopback.hpp"
 #include "support/expect_exit.hpp"
+#include "support/refused_port.hpp"
 #include "support/test_context.hpp"
 
 namespace kovane::remote {
@@ -152,11 +153,8 @@ TEST_F(SendRequestTest, TheSpinnerLeavesItsMessageAndDotsWithoutALineEnd) {
 }
 
 TEST_F(SendRequestTest, ARefusedConnectionEndsTheProcessWithTheTransportError) {
-  int port = 0;
-  {
-    testing::ManagementServer closed;
-    port = closed.port();
-  }
+  testing::RefusedPort refused;
+  const int port = refused.port();
   test.environment.set("KOVANE_CLI_REMOTE_URL", "127.0.0.1:" + std::to_string(port));
   http::HttpRequest request =
       doCreateRequest(test.context(), "GET", "repo/list", "u", "secret", std::nullopt);
