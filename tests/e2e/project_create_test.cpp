@@ -217,6 +217,11 @@ TEST(ProjectCreateFilesTest, LineEndingsAndIdentsAreConvertedExactlyWhereAttribu
          b.branch("feature");
          b.write(".gitattributes", "*.txt text eol=crlf\n");
          b.write("src/new.txt", "three\nfour\n");
+         // Whether `git add` hashes an unchanged file again under the new
+         // attributes depends on whether its index entry is racily clean (written
+         // in the same second as the index): renormalized, the branch holds
+         // mixed.txt converted, however long the commits above took.
+         b.git({"add", "--renormalize", "."});
          b.commit("attributes");
          b.switchTo("main");
        },
