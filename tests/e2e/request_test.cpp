@@ -1,5 +1,8 @@
 // What a user sees when a request to the management interface goes wrong.
+#include <optional>
+
 #include "dump_fixture.hpp"
+#include "support/loopback_namespace.hpp"
 #include "support/port_turn.hpp"
 #include "support/refused_port.hpp"
 
@@ -94,8 +97,17 @@ TEST_F(BadAnswer, ARefusedConnectionIsARequestError) {
 }
 
 TEST_F(BadAnswer, AMalformedRemoteAddressFallsBackToTheDefaultWithoutAMessage) {
-  // Nothing of ours answers on the default port meanwhile (scripts/try's server does).
-  PortTurn turn{4848};
+  // Nothing may answer on the default port: in a network namespace of the test's
+  // own nothing does, whatever else runs on the machine (scripts/try's server, a
+  // substitute server started by hand); without one, the tests that serve the
+  // port wait for this one's turn.
+  LoopbackNamespace network;
+  std::optional<PortTurn> turn;
+  if (network.available()) {
+    runner.runInside(network.command());
+  } else {
+    turn.emplace(4848);
+  }
   runner.setEnv("KOVANE_CLI_REMOTE_URL", "http://127.0.0.1:port");
   RunResult result = runner.run({"dump", "create", "-d", "n"});
   EXPECT_EQ(result.status, 1);
