@@ -128,8 +128,12 @@ TEST_F(SandboxDownload, ARunKilledDuringTheExtractionLeavesNoDistributionAndTheN
         "kovane-zolt-linux-sdk-7.0.0/lib/part" + std::to_string(index % 100) + "/f" + std::to_string(index),
         "x", 0644, ZipBuilder::Compression::Store);
   repository.addArchive("linux", "7.0.0", archiveBytes(crowded));
+  // What the test checks is where the kill lands, not how long the steps take:
+  // on a loaded machine, staging the download's 60000 files and removing them
+  // again in the next run take many times what they take alone.
+  constexpr auto patience = std::chrono::seconds(120);
   auto session = onTerminal({"sandbox", "create", "first", "-v", "7.0.0"});
-  ASSERT_TRUE(session->waitForError("Unzipping distro..."));
+  ASSERT_TRUE(session->waitForError("Unzipping distro...", patience));
   session->signal(SIGKILL);
   EXPECT_EQ(session->wait(), 128 + SIGKILL);
   EXPECT_EQ(presentDistros(), std::vector<std::string>{});
@@ -138,7 +142,7 @@ TEST_F(SandboxDownload, ARunKilledDuringTheExtractionLeavesNoDistributionAndTheN
   EXPECT_TRUE(killedWhileUnpacking) << "the extraction ended before the kill";
 
   repository.addDistribution("linux", "7.0.0");
-  RunResult result = runner.run({"sandbox", "create", "second", "-v", "7.0.0"});
+  RunResult result = runner.run({"sandbox", "create", "second", "-v", "7.0.0"}, "", patience);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(entriesOf(distros), std::vector<std::string>{"kovane-zolt-linux-sdk-7.0.0"});
 }
