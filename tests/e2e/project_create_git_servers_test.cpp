@@ -156,6 +156,22 @@ TEST_F(ProjectCreateGitServersTest, AnUntrustedCertificateForTheAddressIsStillRe
   EXPECT_FALSE(fs::exists(project("shop")));
 }
 
+// Where libgit2 would end the process (a null pointer), the command fails and says why.
+TEST_F(ProjectCreateGitServersTest, AnInsteadOfWithoutAValueIsReportedAndLeavesNoProject) {
+  NginxGitServer server(repositories(), certificates);
+  writeText(runner.home() / ".gitconfig", "[url \"https://mirror.test/\"]\n\tinsteadOf\n");
+  const std::string url = server.httpsUrl("starter.git");
+  RunResult result = create(url, "shop");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.err.ends_with(
+      "\nCould not connect to a remote repository '" + url + " url.https://mirror.test/.insteadof in " +
+      (runner.home() / ".gitconfig").string() +
+      " has no value, which libgit2 cannot read: give it the URL it stands for, or "
+      "remove it\n"))
+      << result.err;
+  EXPECT_FALSE(fs::exists(project("shop")));
+}
+
 // The proxies in every form that git and libgit2 read: the variables and git's http.proxy.
 class ProjectCreateThroughProxyTest : public ProjectCreateGitServersTest {
  protected:
@@ -179,6 +195,25 @@ TEST_F(ProjectCreateThroughProxyTest, ClonesFromLoopbackNeverGoThroughAProxy) {
   }
   EXPECT_EQ(proxy.settledLog(), "");
   EXPECT_NE(server.accessLog(), "");
+}
+
+// The rule is for the host the clone reaches, which git's insteadOf may change.
+TEST_F(ProjectCreateThroughProxyTest,
+       AUrlThatInsteadOfTakesToLoopbackGoesDirectAndTheOtherWayThroughTheProxy) {
+  TestCertificates named({.commonName = "git.test", .alternativeNames = "DNS:git.test,IP:127.0.0.1"});
+  NginxGitServer server(repositories(), named);
+  trust(named);
+  const std::string port = std::to_string(server.httpsPort());
+  writeText(runner.home() / ".gitconfig",
+            "[http]\n\tproxy = " + proxy.url() + "\n[url \"https://127.0.0.1:" + port +
+                "/\"]\n\tinsteadOf = https://git.test:" + port + "/\n[url \"https://git.test:" + port +
+                "/\"]\n\tinsteadOf = https://localhost:" + port + "/\n");
+  RunResult toLoopback = create("https://git.test:" + port + "/starter.git", "shop0");
+  EXPECT_EQ(toLoopback.status, 0) << toLoopback.err;
+  RunResult fromLoopback = create("https://localhost:" + port + "/starter.git", "shop1");
+  EXPECT_EQ(fromLoopback.status, 0) << fromLoopback.err;
+  // One tunnel, for the clone that reaches git.test, its two requests over the connection kept open.
+  EXPECT_EQ(proxy.settledLog(), "CONNECT git.test:" + port + "\n");
 }
 
 TEST_F(ProjectCreateThroughProxyTest, OtherHostsStillGoThroughTheProxyTheUserSet) {

@@ -47,6 +47,9 @@ struct LoadedGit2 {
         library.resolve(f.configFindXdg, "git_config_find_xdg") &&
         library.resolve(f.configFindGlobal, "git_config_find_global") &&
         library.resolve(f.configFindProgramdata, "git_config_find_programdata") &&
+        library.resolve(f.configIteratorGlobNew, "git_config_iterator_glob_new") &&
+        library.resolve(f.configNext, "git_config_next") &&
+        library.resolve(f.configIteratorFree, "git_config_iterator_free") &&
         library.resolve(f.indexEntryCount, "git_index_entrycount") &&
         library.resolve(f.indexGetByIndex, "git_index_get_byindex") &&
         library.resolve(f.indexFree, "git_index_free") && library.resolve(f.treeWalk, "git_tree_walk") &&

@@ -40,6 +40,9 @@ struct Git2Library {
   decltype(&git_config_find_xdg) configFindXdg = nullptr;
   decltype(&git_config_find_global) configFindGlobal = nullptr;
   decltype(&git_config_find_programdata) configFindProgramdata = nullptr;
+  decltype(&git_config_iterator_glob_new) configIteratorGlobNew = nullptr;
+  decltype(&git_config_next) configNext = nullptr;
+  decltype(&git_config_iterator_free) configIteratorFree = nullptr;
   decltype(&git_index_entrycount) indexEntryCount = nullptr;
   decltype(&git_index_get_byindex) indexGetByIndex = nullptr;
   decltype(&git_index_free) indexFree = nullptr;

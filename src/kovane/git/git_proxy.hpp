@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "kovane/git/url_rewrite.hpp"
 #include "kovane/platform/environment.hpp"
 
 namespace kovane::git {
@@ -41,6 +42,9 @@ struct GitProxy {
   // Over plain HTTP, libgit2 1.5 connects to the server itself (sending it the
   // request in the form meant for a proxy): a proxy set is never contacted.
   bool plainHttp = false;
+  // The URL the clone reaches instead of the one given, when an insteadOf
+  // rewrites it (the choice above is made for the URL it reaches).
+  std::optional<RewrittenUrl> rewritten{};
   // Why the configuration could not be read (then nothing else is known).
   std::string error{};
 

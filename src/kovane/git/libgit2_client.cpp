@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "kovane/git/checkout_filters.hpp"
 #include "kovane/git/git2_library.hpp"
 #include "kovane/git/socket_stream.hpp"
+#include "kovane/git/url_rewrite.hpp"
 #include "kovane/http/certificate_locations.hpp"
 #include "kovane/http/loopback.hpp"
 
@@ -99,6 +101,56 @@ bool isFullCommitId(std::string_view id) {
          });
 }
 
+// The file of a configuration level, for messages.
+std::string configurationFile(const Git2Library& git, git_config_level_t level, unsigned int includeDepth) {
+  decltype(&git_config_find_global) find = level == GIT_CONFIG_LEVEL_SYSTEM        ? git.configFindSystem
+                                           : level == GIT_CONFIG_LEVEL_XDG         ? git.configFindXdg
+                                           : level == GIT_CONFIG_LEVEL_GLOBAL      ? git.configFindGlobal
+                                           : level == GIT_CONFIG_LEVEL_PROGRAMDATA ? git.configFindProgramdata
+                                                                                   : nullptr;
+  std::string file = "git's configuration";
+  git_buf path{};
+  if (find != nullptr && find(&path) == 0 && path.ptr != nullptr) file = path.ptr;
+  git.bufDispose(&path);
+  git.errorClear();
+  return includeDepth > 0 ? "a file included from " + file : file;
+}
+
+// Every url.<base>.insteadOf and pushInsteadOf of the configuration, found and
+// taken apart as libgit2 does when it makes a remote.
+std::vector<UrlRewrite> urlRewrites(const Git2Library& git, git_config* config) {
+  struct Kind {
+    const char* pattern;
+    std::size_t suffixSize;
+    bool push;
+  };
+  std::vector<UrlRewrite> rewrites;
+  for (const Kind& kind : {Kind{"url\\..*\\.insteadof", std::strlen(".insteadof"), false},
+                           Kind{"url\\..*\\.pushinsteadof", std::strlen(".pushinsteadof"), true}}) {
+    git_config_iterator* rawIterator = nullptr;
+    if (git.configIteratorGlobNew(&rawIterator, config, kind.pattern) < 0) {
+      git.errorClear();
+      continue;
+    }
+    Handle<git_config_iterator> iterator(rawIterator, git.configIteratorFree);
+    // The entries belong to the iterator.
+    git_config_entry* entry = nullptr;
+    while (git.configNext(&entry, iterator.get()) == 0) {
+      UrlRewrite rewrite;
+      rewrite.key = entry->name;
+      const std::size_t prefixSize = std::strlen("url.");
+      if (rewrite.key.size() >= prefixSize + kind.suffixSize)
+        rewrite.base = rewrite.key.substr(prefixSize, rewrite.key.size() - prefixSize - kind.suffixSize);
+      if (entry->value != nullptr) rewrite.prefix = entry->value;
+      rewrite.push = kind.push;
+      rewrite.origin = configurationFile(git, entry->level, entry->include_depth);
+      rewrites.push_back(std::move(rewrite));
+    }
+    git.errorClear();
+  }
+  return rewrites;
+}
+
 class LibGit2Repository : public GitRepository {
  public:
   LibGit2Repository(const Git2Library& git, git_repository* repository, http::CertificateLocations trusted,
@@ -110,6 +162,10 @@ class LibGit2Repository : public GitRepository {
 
   std::string fetch(const std::string& remoteName, const std::vector<std::string>& refspecs,
                     const TransferOptions& options) override {
+    git_config* rawConfig = nullptr;
+    if (git_.repositoryConfigSnapshot(&rawConfig, repository_.get()) < 0) return git_.lastError();
+    Handle<git_config> config(rawConfig, git_.configFree);
+    if (std::string why = unreadableRewrites(urlRewrites(git_, config.get())); !why.empty()) return why;
     git_remote* rawRemote = nullptr;
     if (git_.remoteLookup(&rawRemote, repository_.get(), remoteName.c_str()) < 0) return git_.lastError();
     Handle<git_remote> remote(rawRemote, git_.remoteFree);
@@ -226,21 +282,6 @@ std::string trustCertificates(const Git2Library& git, const platform::Environmen
   return {};
 }
 
-// The file of a configuration level, for messages.
-std::string configurationFile(const Git2Library& git, git_config_level_t level, unsigned int includeDepth) {
-  decltype(&git_config_find_global) find = level == GIT_CONFIG_LEVEL_SYSTEM        ? git.configFindSystem
-                                           : level == GIT_CONFIG_LEVEL_XDG         ? git.configFindXdg
-                                           : level == GIT_CONFIG_LEVEL_GLOBAL      ? git.configFindGlobal
-                                           : level == GIT_CONFIG_LEVEL_PROGRAMDATA ? git.configFindProgramdata
-                                                                                   : nullptr;
-  std::string file = "git's configuration";
-  git_buf path{};
-  if (find != nullptr && find(&path) == 0 && path.ptr != nullptr) file = path.ptr;
-  git.bufDispose(&path);
-  git.errorClear();
-  return includeDepth > 0 ? "a file included from " + file : file;
-}
-
 }  // namespace
 
 GitProxy LibGit2Client::proxyFor(const std::string& url) {
@@ -253,6 +294,9 @@ GitProxy LibGit2Client::proxyFor(const std::string& url) {
   if (git->configOpenDefault(&rawConfig) < 0)
     return GitProxy{.error = "cannot read git's configuration: " + git->lastError()};
   Handle<git_config> config(rawConfig, git->configFree);
+  std::vector<UrlRewrite> rewrites = urlRewrites(*git, config.get());
+  if (std::string why = unreadableRewrites(rewrites); !why.empty()) return GitProxy{.error = why};
+  RewrittenUrl reached = rewriteUrl(url, rewrites);
   auto lookup = [git, &config](const std::string& key) -> std::optional<GitConfigValue> {
     git_config_entry* rawEntry = nullptr;
     if (git->configGetEntry(&rawEntry, config.get(), key.c_str()) < 0) {
@@ -265,7 +309,9 @@ GitProxy LibGit2Client::proxyFor(const std::string& url) {
     found.origin = configurationFile(*git, entry->level, entry->include_depth);
     return found;
   };
-  return chooseGitProxy(url, lookup, environment_);
+  GitProxy proxy = chooseGitProxy(reached.url, lookup, environment_);
+  if (reached.by) proxy.rewritten = reached;
+  return proxy;
 }
 
 CloneResult LibGit2Client::clone(const std::string& url, const std::filesystem::path& folder,
@@ -275,11 +321,20 @@ CloneResult LibGit2Client::clone(const std::string& url, const std::filesystem::
   if (git == nullptr) return CloneResult{nullptr, "cannot load libgit2: " + error};
   if (error = trustCertificates(*git, environment_); !error.empty()) return CloneResult{nullptr, error};
 
+  // libgit2 rewrites the URL by git's insteadOf before it connects: the loopback rule is for the host
+  // it reaches.
+  git_config* rawConfig = nullptr;
+  if (git->configOpenDefault(&rawConfig) < 0)
+    return CloneResult{nullptr, "cannot read git's configuration: " + git->lastError()};
+  Handle<git_config> config(rawConfig, git->configFree);
+  std::vector<UrlRewrite> rewrites = urlRewrites(*git, config.get());
+  if (error = unreadableRewrites(rewrites); !error.empty()) return CloneResult{nullptr, error};
+
   git_clone_options cloneOptions;
   git->cloneOptionsInit(&cloneOptions, GIT_CLONE_OPTIONS_VERSION);
   http::CertificateLocations trusted = http::chooseCertificateLocations(environment_);
   TransferState state{*git, options, trusted};
-  setUpTransfer(cloneOptions.fetch_opts, state, url);
+  setUpTransfer(cloneOptions.fetch_opts, state, rewriteUrl(url, rewrites).url);
   // The check-out follows the clone, once the tree shows which filters can act.
   cloneOptions.checkout_opts.checkout_strategy = GIT_CHECKOUT_NONE;
 

@@ -204,6 +204,47 @@ TEST_F(LibGit2ClientTest, TheProxyIsReadFromGitsFilesAndNamesTheFileThatSetsIt) 
   EXPECT_NE(proxy.error.find((home / ".gitconfig").string()), std::string::npos) << proxy.error;
 }
 
+TEST_F(LibGit2ClientTest, TheProxyIsChosenForTheUrlThatInsteadOfMakes) {
+  ConfigurationFolders folders(folder.path());
+  const std::filesystem::path gitconfig = folder.path() / "home" / ".gitconfig";
+  testing::writeText(gitconfig,
+                     "[url \"https://mirror.test/\"]\n\tinsteadOf = https://git.test/\n"
+                     "[url \"https://127.0.0.1:8443/\"]\n\tinsteadOf = https://git.test/local/\n"
+                     "[http \"https://mirror.test\"]\n\tproxy = http://127.0.0.1:6\n");
+  GitProxy proxy = client.proxyFor("https://git.test/org/repo.git");
+  EXPECT_EQ(proxy.url, "http://127.0.0.1:6");
+  EXPECT_EQ(proxy.setting, "http.https://mirror.test.proxy");
+  ASSERT_TRUE(proxy.rewritten && proxy.rewritten->by);
+  EXPECT_EQ(proxy.rewritten->url, "https://mirror.test/org/repo.git");
+  EXPECT_EQ(proxy.rewritten->by->key, "url.https://mirror.test/.insteadof");
+  EXPECT_EQ(proxy.rewritten->by->origin, gitconfig.string());
+
+  proxy = client.proxyFor("https://git.test/local/repo.git");
+  EXPECT_TRUE(proxy.loopback);
+  EXPECT_EQ(proxy.rewritten->url, "https://127.0.0.1:8443/repo.git");
+}
+
+// libgit2 1.5 ends the process on such a key at its first clone or fetch: the client refuses first.
+TEST_F(LibGit2ClientTest, AnInsteadOfWithoutAValueFailsTheCloneAndTheFetchInsteadOfTheProcess) {
+  ConfigurationFolders folders(folder.path());
+  const std::filesystem::path gitconfig = folder.path() / "home" / ".gitconfig";
+  CloneResult cloned = cloneStarter();
+  ASSERT_TRUE(cloned.ok()) << cloned.error;
+  for (auto [key, named] : {std::pair{"insteadOf", "insteadof"}, {"pushInsteadOf", "pushinsteadof"}}) {
+    SCOPED_TRACE(key);
+    testing::writeText(gitconfig, std::string("[url \"https://mirror.test/\"]\n\t") + key + "\n");
+    const std::string why =
+        std::string("url.https://mirror.test/.") + named + " in " + gitconfig.string() +
+        " has no value, which libgit2 cannot read: give it the URL it stands for, or remove it";
+    EXPECT_EQ(client.proxyFor("https://git.test/r.git").error, why);
+    CloneResult again = client.clone(starter.builder.fileUrl(), folder.path() / "again", {});
+    EXPECT_FALSE(again.ok());
+    EXPECT_EQ(again.error, why);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "again"));
+    EXPECT_EQ(cloned.repository->fetch("origin", {"+refs/heads/*:refs/remotes/origin/*"}, {}), why);
+  }
+}
+
 }  // namespace
 }  // namespace kovane::git
 

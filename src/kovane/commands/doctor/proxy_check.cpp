@@ -21,13 +21,10 @@ std::string shownProxy(const std::string& text) {
   return util::escapeControlsInLine(shown);
 }
 
-// A key of the configuration for messages: the URL of http.<url>.proxy without its user information.
+// A key of the configuration for messages: the URL in it (http.<url>.proxy,
+// url.<base>.insteadof) without its user information.
 std::string shownKey(const std::string& key) {
-  const std::string prefix = "http.", suffix = ".proxy";
-  if (!key.starts_with(prefix) || !key.ends_with(suffix) || key.size() <= prefix.size() + suffix.size())
-    return util::escapeControlsInLine(key);
-  std::string url = key.substr(prefix.size(), key.size() - prefix.size() - suffix.size());
-  return util::escapeControlsInLine(prefix + http::withoutUserInfo(url) + suffix);
+  return util::escapeControlsInLine(http::withoutUserInfo(key));
 }
 
 // Where the proxy was set: "http.proxy in /home/dev/.gitconfig", "https_proxy".
@@ -61,8 +58,14 @@ http::HttpResult askProxy(http::HttpClient& client, const std::string& url) {
 }
 
 CheckResult gitProxyCheck(git::GitClient& git, http::HttpClient& client, const std::string& url) {
-  const std::string target = util::escapeControlsInLine(http::withoutUserInfo(url));
+  std::string target = util::escapeControlsInLine(http::withoutUserInfo(url));
   git::GitProxy proxy = git.proxyFor(url);
+  if (proxy.rewritten && proxy.rewritten->by) {
+    const git::UrlRewrite& by = *proxy.rewritten->by;
+    target += fmt::format(" (as {}, by {} in {})",
+                          util::escapeControlsInLine(http::withoutUserInfo(proxy.rewritten->url)),
+                          shownKey(by.key), util::escapeControlsInLine(by.origin));
+  }
   if (!proxy.error.empty()) {
     bool noLibrary = proxy.error.starts_with("cannot load libgit2");
     return failed(checkName, fmt::format("{}: {}", target, proxy.error),

@@ -70,6 +70,11 @@ TEST(GitProxyCheck, SaysWhatTheCloneGoesThroughAndWhereThatWasSet) {
       configured("http://127.0.0.1:3128", "http.https://dev:secret@git.test.proxy", "/etc/gitconfig");
   git::GitProxy included =
       configured("http://127.0.0.1:3128", "remote.origin.proxy", "a file included from /home/dev/.gitconfig");
+  git::GitProxy rewritten = configured("http://127.0.0.1:3128", "http.https://mirror.test.proxy");
+  rewritten.rewritten = git::RewrittenUrl{
+      "https://dev:secret@mirror.test/org/r.git",
+      git::UrlRewrite{"url.https://dev:secret@mirror.test/.insteadof", "https://dev:secret@mirror.test/",
+                      "https://git.test/", false, "/etc/gitconfig"}};
   git::GitProxy unreadable;
   unreadable.error =
       "cannot read git's configuration: failed to parse config file (in /home/dev/.gitconfig:1)";
@@ -191,6 +196,16 @@ TEST(GitProxyCheck, SaysWhatTheCloneGoesThroughAndWhereThatWasSet) {
               "http://git.test/: direct (libgit2 sends plain HTTP to the server itself, not through "
               "http://127.0.0.1:3128 of http.proxy in /home/dev/.gitconfig)"),
        {}},
+      {"a URL that insteadOf rewrites",
+       rewritten,
+       "https://git.test/org/r.git",
+       true,
+       passed(name,
+              "https://git.test/org/r.git (as https://mirror.test/org/r.git, by "
+              "url.https://mirror.test/.insteadof "
+              "in /etc/gitconfig): through http://127.0.0.1:3128 (http.https://mirror.test.proxy in "
+              "/home/dev/.gitconfig; answers); loopback is exempt"),
+       {"http://127.0.0.1:3128"}},
       {"unreadable configuration",
        unreadable,
        "https://git.test/",
