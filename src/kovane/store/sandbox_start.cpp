@@ -34,6 +34,7 @@ void StartSandbox(context::Context& context, const Sandbox& sandbox, bool detach
   // The folder made present, whichever of the version's names it bears.
   EnsuredDistro distro = EnsureDistroExists(context, sandbox.Distro);
   std::filesystem::path log = detach ? prepareConsoleLog(context, sandbox.Name) : std::filesystem::path();
+  const auto launched = context.clock.now();
   std::unique_ptr<platform::ChildProcess> child =
       startDistro(context, distro.Path, sandbox.Name, detach, log);
   // Detached, the script leads a session that every process of the start
@@ -45,12 +46,12 @@ void StartSandbox(context::Context& context, const Sandbox& sandbox, bool detach
     context.err(fmt::format("Started sandbox '{}' in detached mode.", sandbox.Name));
     if (wait) {
       context.err("\n");
-      waitUntilServing(context, sandbox.Name, recorded, *wait);
+      waitUntilServing(context, sandbox.Name, recorded, *wait, launched);
     }
     return;
   }
   std::optional<ServingWatch> watch;
-  if (wait) watch.emplace(context, sandbox.Name, *wait);
+  if (wait) watch.emplace(context, sandbox.Name, *wait, launched);
   // The same interrupt reaches the server, which shuts down; the command ends when it has.
   child->waitCatchingInterrupt([&] {
     context.err("\n");

@@ -81,8 +81,11 @@ std::string formatAnswerTime(Milliseconds took) {
 }
 
 void waitUntilServing(context::Context& context, const std::string& name,
-                      const platform::ProcessIdentity& start, const StartWait& wait) {
-  const auto began = context.clock.now();
+                      const platform::ProcessIdentity& start, const StartWait& wait,
+                      std::chrono::system_clock::time_point launched) {
+  // The server's time runs from its launch: writing the records after it may
+  // take a while when the disk is busy.
+  const auto began = launched;
   platform::InterruptCatcher interrupts;
   const bool forPrograms = terminal::jsonOutput(context.environment);
   terminal::Spinner spinner(context.terminal);
@@ -127,8 +130,9 @@ void waitUntilServing(context::Context& context, const std::string& name,
   }
 }
 
-ServingWatch::ServingWatch(context::Context& context, std::string name, const StartWait& wait)
-    : context_(context), name_(std::move(name)), wait_(wait) {
+ServingWatch::ServingWatch(context::Context& context, std::string name, const StartWait& wait,
+                           std::chrono::system_clock::time_point launched)
+    : context_(context), name_(std::move(name)), wait_(wait), launched_(launched) {
   // The thread takes no signal: the interrupt and the child's end are the waiting thread's.
   sigset_t all, previous;
   sigfillset(&all);
@@ -145,7 +149,7 @@ void ServingWatch::stop() {
 }
 
 void ServingWatch::run() {
-  const auto began = context_.clock.now();
+  const auto began = launched_;
   while (!stopped_.load() && !pastLimit(wait_, since(context_, began))) {
     if (remote::probeServer(context_, remote::informationUrl).serves()) {
       terminal::progressLine(

@@ -31,20 +31,24 @@ std::optional<StartWait> startWaitFor(const context::Context& context, bool aske
 // KOVANE_CLI_START_WAIT, as the manual page lists it.
 command::Setting startWaitSetting();
 
-// After a detached start: waits, behind a spinner, until the server answers
-// (one line says how long that took), and otherwise ends the process with
+// After a detached start launched at `launched`: waits, behind a spinner,
+// until the server answers (one line says how long that took since the launch,
+// the records written meanwhile included), and otherwise ends the process with
 // status 1: when every process of the start has ended (the end of its console
-// log is shown and the record cleared), or when the limit passes (the server
-// still runs). Ctrl+C ends the waiting only, with status 130.
+// log is shown and the record cleared), or when the limit, counted from the
+// launch, passes (the server still runs). Ctrl+C ends the waiting only, with
+// status 130.
 void waitUntilServing(context::Context& context, const std::string& name,
-                      const platform::ProcessIdentity& start, const StartWait& wait);
+                      const platform::ProcessIdentity& start, const StartWait& wait,
+                      std::chrono::system_clock::time_point launched);
 
-// Beside an attached start: asks in a thread of its own until the server
-// answers, then prints one line on standard error; gives up at the limit or
-// when stopped. Destroying it stops it.
+// Beside an attached start launched at `launched`: asks in a thread of its own
+// until the server answers, then prints one line on standard error (the time
+// since the launch); gives up at the limit or when stopped. Destroying it stops it.
 class ServingWatch {
  public:
-  ServingWatch(context::Context& context, std::string name, const StartWait& wait);
+  ServingWatch(context::Context& context, std::string name, const StartWait& wait,
+               std::chrono::system_clock::time_point launched);
   ~ServingWatch();
   ServingWatch(const ServingWatch&) = delete;
   ServingWatch& operator=(const ServingWatch&) = delete;
@@ -57,6 +61,7 @@ class ServingWatch {
   context::Context& context_;
   std::string name_;
   StartWait wait_;
+  std::chrono::system_clock::time_point launched_;
   std::atomic<bool> stopped_{false};
   std::thread thread_;
 };

@@ -58,7 +58,7 @@ class ServerWait : public ::testing::Test {
   }
 
   platform::ProcessExit waitExit(const StartWait& wait = {}) {
-    return testing::exitOf([&] { waitUntilServing(test.context(), "demo", start, wait); });
+    return testing::exitOf([&] { waitUntilServing(test.context(), "demo", start, wait, test.clock.now()); });
   }
   std::string err() const { return testing::withoutSpinnerFrames(test.terminal.err()); }
   SandboxesData record() { return ReadSandboxesData(test.context()); }
@@ -106,7 +106,7 @@ TEST_F(ServerWait, AnAnswerBelow500EndsTheWaitWithTheTimeItTook) {
     if (n < 2) return ScriptedServer::refused();
     return ScriptedServer::status(n == 2 ? 503 : 401);
   };
-  waitUntilServing(test.context(), "demo", start, {});
+  waitUntilServing(test.context(), "demo", start, {}, test.clock.now());
   EXPECT_EQ(err(), "\rSandbox 'demo' answered after 0.15s\n") << "three turns of 50 ms";
   EXPECT_EQ(test.terminal.out(), "");
   ASSERT_EQ(server->requests.size(), 4u);
@@ -121,9 +121,19 @@ TEST_F(ServerWait, AnAnswerBelow500EndsTheWaitWithTheTimeItTook) {
 TEST_F(ServerWait, ForProgramsTheResultIsOneDocumentWithoutSpinner) {
   test.environment.set("KOVANE_CLI_OUTPUT", "json");
   server->answer = [](int n) { return n == 0 ? ScriptedServer::refused() : ScriptedServer::status(200); };
-  waitUntilServing(test.context(), "demo", start, {});
+  waitUntilServing(test.context(), "demo", start, {}, test.clock.now());
   EXPECT_EQ(test.terminal.out(), "{\"name\":\"demo\",\"answeredAfterMs\":50}\n");
   EXPECT_EQ(test.terminal.err(), "");
+}
+
+TEST_F(ServerWait, TheTimeRunsFromTheLaunchOfTheStart) {
+  // Writing the records after the launch took a while (a busy disk): the
+  // server's time to answer does not begin with the wait.
+  const auto launched = test.clock.now();
+  test.clock.advance(300ms);
+  server->answer = [](int n) { return n == 0 ? ScriptedServer::refused() : ScriptedServer::status(200); };
+  waitUntilServing(test.context(), "demo", start, {}, launched);
+  EXPECT_EQ(err(), "\rSandbox 'demo' answered after 0.35s\n");
 }
 
 TEST_F(ServerWait, AStartWhoseProcessesEndedShowsTheEndOfItsLogAndClearsTheRecord) {
@@ -182,7 +192,7 @@ TEST_F(ServerWait, TheLimitEndsTheWaitAndTheServerRunsOn) {
 
 TEST_F(ServerWait, WithoutALimitOnlyAnAnswerOrTheEndStopsIt) {
   server->answer = [](int n) { return n < 5000 ? ScriptedServer::refused() : ScriptedServer::status(200); };
-  waitUntilServing(test.context(), "demo", start, {std::nullopt});
+  waitUntilServing(test.context(), "demo", start, {std::nullopt}, test.clock.now());
   EXPECT_EQ(server->requests.size(), 5001u);
 }
 
