@@ -400,7 +400,18 @@ TEST_F(Doctor, TheProxyForGitIsTheOneOfGitsConfigurationThatTheCloneGoesThrough)
            "clone fails\n"
            "      fix: give http.proxy a proxy's URL (http://host:port), or unset it: git config --file "
            "$HOME/.gitconfig --unset http.proxy\n",
-       false, "malformed URL ''"},
+       false,
+       "malformed URL '' (http.proxy in $HOME/.gitconfig is \"\", which libgit2 does not take for a proxy's "
+       "URL)"},
+      {"credentials in a value without a scheme",
+       "[http]\n\tproxy = user:proxysecret@127.0.0.1:" + refused + "\n", false,
+       "FAIL  proxy for git: " + url + ": http.proxy in $HOME/.gitconfig is \"127.0.0.1:" + refused +
+           "\", which libgit2 does not take for a proxy's URL: every clone fails\n"
+           "      fix: give http.proxy a proxy's URL (http://host:port), or unset it: git config --file "
+           "$HOME/.gitconfig --unset http.proxy\n",
+       false,
+       "malformed URL '127.0.0.1:" + refused + "' (http.proxy in $HOME/.gitconfig is \"127.0.0.1:" + refused +
+           "\", which libgit2 does not take for a proxy's URL)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -441,8 +452,9 @@ TEST_F(Doctor, TheProxyForGitIsTheOneOfGitsConfigurationThatTheCloneGoesThrough)
         runner->run({"project", "create", "com.acme.shop", "-r", url, "-d", "shop", "-v", "2.0.0"});
     EXPECT_EQ(clone.status, c.cloned ? 0 : 1) << clone.err;
     if (!c.cloned) {
-      EXPECT_NE(clone.err.find(c.cloneError), std::string::npos) << clone.err;
+      EXPECT_NE(clone.err.find(fill(c.cloneError, squid->url())), std::string::npos) << clone.err;
     }
+    EXPECT_EQ(clone.err.find("proxysecret"), std::string::npos) << clone.err;
     // The doctor asked squid with a request of its own; the clone tunnelled through it, or not at all.
     std::string log = squid->settledLog();
     std::string tunnel = "CONNECT git.test:" + std::to_string(server.httpsPort()) + "\n";

@@ -8,7 +8,9 @@
 
 #include <vector>
 
+#include "kovane/http/http_client.hpp"
 #include "kovane/http/loopback.hpp"
+#include "kovane/util/quoted_text.hpp"
 
 namespace kovane::git {
 namespace {
@@ -195,6 +197,30 @@ GitProxy fromEnvironment(const UrlParts& url, const platform::Environment& envir
 }
 
 }  // namespace
+
+std::string shownConfigKey(std::string_view key) {
+  return util::escapeControlsInLine(http::withoutUserInfo(key));
+}
+
+std::string GitProxy::shownUrl() const {
+  std::string shown = url;
+  if (shown.find("://") != std::string::npos) {
+    shown = http::withoutUserInfo(shown);
+  } else if (std::size_t at = shown.substr(0, shown.find('/')).rfind('@'); at != std::string::npos) {
+    // Also where it has no scheme: "user:secret@proxy:3128".
+    shown.erase(0, at + 1);
+  }
+  return util::escapeControlsInLine(shown);
+}
+
+std::string GitProxy::shownSource() const {
+  if (!fromConfiguration()) return setting;
+  return shownConfigKey(setting) + " in " + util::escapeControlsInLine(origin);
+}
+
+std::string GitProxy::refusal() const {
+  return shownSource() + " is \"" + shownUrl() + "\", which libgit2 does not take for a proxy's URL";
+}
 
 bool isProxyUrlAccepted(std::string_view text) {
   std::size_t schemeEnd = text.find("://");

@@ -51,7 +51,19 @@ struct GitProxy {
   bool fromConfiguration() const { return !origin.empty(); }
   // Whether the transfer connects to the proxy.
   bool used() const { return !url.empty() && !loopback && !refused && !plainHttp; }
+  // For messages, without credentials and control characters: the proxy
+  // ("http://127.0.0.1:3128"), and where it was set ("http.proxy in
+  // /home/dev/.gitconfig", "https_proxy").
+  std::string shownUrl() const;
+  std::string shownSource() const;
+  // Why a refused proxy fails the transfer: "http.proxy in /home/dev/.gitconfig
+  // is "", which libgit2 does not take for a proxy's URL".
+  std::string refusal() const;
 };
+
+// A key of git's configuration for messages: the URL in it (http.<url>.proxy,
+// url.<base>.insteadof) without its user information.
+std::string shownConfigKey(std::string_view key);
 
 // The choice for a clone of `url` (the remote is named "origin"): the first of
 // remote.origin.proxy, http.<url>.proxy for the URL and each shorter prefix of its

@@ -151,6 +151,27 @@ std::vector<UrlRewrite> urlRewrites(const Git2Library& git, git_config* config) 
   return rewrites;
 }
 
+// The proxy libgit2 chooses for a clone of `url` with this configuration.
+GitProxy chosenProxy(const Git2Library& git, git_config* config, const std::vector<UrlRewrite>& rewrites,
+                     const std::string& url, const platform::Environment& environment) {
+  RewrittenUrl reached = rewriteUrl(url, rewrites);
+  auto lookup = [&git, config](const std::string& key) -> std::optional<GitConfigValue> {
+    git_config_entry* rawEntry = nullptr;
+    if (git.configGetEntry(&rawEntry, config, key.c_str()) < 0) {
+      git.errorClear();
+      return std::nullopt;
+    }
+    Handle<git_config_entry> entry(rawEntry, git.configEntryFree);
+    GitConfigValue found;
+    if (entry->value != nullptr) found.value = entry->value;
+    found.origin = configurationFile(git, entry->level, entry->include_depth);
+    return found;
+  };
+  GitProxy proxy = chooseGitProxy(reached.url, lookup, environment);
+  if (reached.by) proxy.rewritten = reached;
+  return proxy;
+}
+
 class LibGit2Repository : public GitRepository {
  public:
   LibGit2Repository(const Git2Library& git, git_repository* repository, http::CertificateLocations trusted,
@@ -296,22 +317,7 @@ GitProxy LibGit2Client::proxyFor(const std::string& url) {
   Handle<git_config> config(rawConfig, git->configFree);
   std::vector<UrlRewrite> rewrites = urlRewrites(*git, config.get());
   if (std::string why = unreadableRewrites(rewrites); !why.empty()) return GitProxy{.error = why};
-  RewrittenUrl reached = rewriteUrl(url, rewrites);
-  auto lookup = [git, &config](const std::string& key) -> std::optional<GitConfigValue> {
-    git_config_entry* rawEntry = nullptr;
-    if (git->configGetEntry(&rawEntry, config.get(), key.c_str()) < 0) {
-      git->errorClear();
-      return std::nullopt;
-    }
-    Handle<git_config_entry> entry(rawEntry, git->configEntryFree);
-    GitConfigValue found;
-    if (entry->value != nullptr) found.value = entry->value;
-    found.origin = configurationFile(*git, entry->level, entry->include_depth);
-    return found;
-  };
-  GitProxy proxy = chooseGitProxy(reached.url, lookup, environment_);
-  if (reached.by) proxy.rewritten = reached;
-  return proxy;
+  return chosenProxy(*git, config.get(), rewrites, url, environment_);
 }
 
 CloneResult LibGit2Client::clone(const std::string& url, const std::filesystem::path& folder,
@@ -347,8 +353,18 @@ CloneResult LibGit2Client::clone(const std::string& url, const std::filesystem::
       terminal->write(terminal::Stream::Err, line + "\n");
     };
   beginTransfer(options.stallLimit, trace);
-  if (git->clone(&repository, url.c_str(), folder.c_str(), &cloneOptions) < 0)
-    return CloneResult{nullptr, transferError(*git)};
+  if (git->clone(&repository, url.c_str(), folder.c_str(), &cloneOptions) < 0) {
+    error = transferError(*git);
+    GitProxy proxy = chosenProxy(*git, config.get(), rewrites, url, environment_);
+    // libgit2's words for a proxy it cannot take ("malformed URL 'user:secret@proxy:3128'") show it
+    // whole, and not where it was set.
+    if (proxy.refused && !proxy.loopback) {
+      for (std::size_t at; !proxy.url.empty() && (at = error.find(proxy.url)) != std::string::npos;)
+        error.replace(at, proxy.url.size(), proxy.shownUrl());
+      error += " (" + proxy.refusal() + ")";
+    }
+    return CloneResult{nullptr, error};
+  }
   auto cloned = std::make_unique<LibGit2Repository>(*git, repository, std::move(trusted), std::move(trace));
   if (error = cloned->checkoutHead(); !error.empty()) {
     // As a clone that fails leaves nothing behind: the folder emptied, and

@@ -9,30 +9,6 @@ namespace {
 
 const std::string checkName = "proxy for git";
 
-// A proxy's text for messages, its user information left out also where it has
-// no scheme ("user:secret@proxy:3128").
-std::string shownProxy(const std::string& text) {
-  std::string shown = text;
-  if (shown.find("://") != std::string::npos) {
-    shown = http::withoutUserInfo(shown);
-  } else if (std::size_t at = shown.substr(0, shown.find('/')).rfind('@'); at != std::string::npos) {
-    shown.erase(0, at + 1);
-  }
-  return util::escapeControlsInLine(shown);
-}
-
-// A key of the configuration for messages: the URL in it (http.<url>.proxy,
-// url.<base>.insteadof) without its user information.
-std::string shownKey(const std::string& key) {
-  return util::escapeControlsInLine(http::withoutUserInfo(key));
-}
-
-// Where the proxy was set: "http.proxy in /home/dev/.gitconfig", "https_proxy".
-std::string sourceOf(const git::GitProxy& proxy) {
-  if (!proxy.fromConfiguration()) return proxy.setting;
-  return shownKey(proxy.setting) + " in " + util::escapeControlsInLine(proxy.origin);
-}
-
 std::string shellWord(const std::string& text) {
   if (text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+:@") ==
       std::string::npos)
@@ -44,7 +20,7 @@ std::string shellWord(const std::string& text) {
 
 // The command that removes the key, where the file is known and the key can be shown as it is.
 std::string unsetCommand(const git::GitProxy& proxy) {
-  if (!proxy.origin.starts_with('/') || shownKey(proxy.setting) != proxy.setting) return {};
+  if (!proxy.origin.starts_with('/') || git::shownConfigKey(proxy.setting) != proxy.setting) return {};
   return fmt::format(": git config --file {} --unset {}", shellWord(proxy.origin), shellWord(proxy.setting));
 }
 
@@ -64,7 +40,7 @@ CheckResult gitProxyCheck(git::GitClient& git, http::HttpClient& client, const s
     const git::UrlRewrite& by = *proxy.rewritten->by;
     target += fmt::format(" (as {}, by {} in {})",
                           util::escapeControlsInLine(http::withoutUserInfo(proxy.rewritten->url)),
-                          shownKey(by.key), util::escapeControlsInLine(by.origin));
+                          git::shownConfigKey(by.key), util::escapeControlsInLine(by.origin));
   }
   if (!proxy.error.empty()) {
     bool noLibrary = proxy.error.starts_with("cannot load libgit2");
@@ -76,19 +52,15 @@ CheckResult gitProxyCheck(git::GitClient& git, http::HttpClient& client, const s
     return passed(checkName,
                   fmt::format("{}: direct{}", target, set ? " (loopback is exempt from the proxy)" : ""));
   }
-  const std::string source = sourceOf(proxy);
-  const std::string shown = shownProxy(proxy.url);
+  const std::string source = proxy.shownSource();
+  const std::string shown = proxy.shownUrl();
   if (proxy.refused) {
     std::string fix =
         proxy.fromConfiguration()
-            ? fmt::format("give {} a proxy's URL (http://host:port), or unset it{}", shownKey(proxy.setting),
-                          unsetCommand(proxy))
+            ? fmt::format("give {} a proxy's URL (http://host:port), or unset it{}",
+                          git::shownConfigKey(proxy.setting), unsetCommand(proxy))
             : fmt::format("give {} a proxy's URL (http://host:port), or unset it", proxy.setting);
-    return failed(
-        checkName,
-        fmt::format("{}: {} is \"{}\", which libgit2 does not take for a proxy's URL: every clone fails",
-                    target, source, shown),
-        fix);
+    return failed(checkName, fmt::format("{}: {}: every clone fails", target, proxy.refusal()), fix);
   }
   if (proxy.plainHttp) {
     return passed(
@@ -109,7 +81,7 @@ CheckResult gitProxyCheck(git::GitClient& git, http::HttpClient& client, const s
   if (!result.ok()) {
     std::string fix = proxy.fromConfiguration()
                           ? fmt::format("correct or unset {} (no_proxy does not apply to it){}",
-                                        shownKey(proxy.setting), unsetCommand(proxy))
+                                        git::shownConfigKey(proxy.setting), unsetCommand(proxy))
                           : fmt::format("correct or unset {}, or add the host to no_proxy", proxy.setting);
     return failed(checkName,
                   fmt::format("{}: through {} ({}), which does not answer: {}", target, shown, source,
