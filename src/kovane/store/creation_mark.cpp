@@ -30,7 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* markName = ".kovane-creating";
-constexpr const char* dataFileName = ".kovane";  // the sandbox's data file
 
 struct CreationMarkData {
   std::int64_t PID = 0;
@@ -151,7 +150,7 @@ std::vector<std::string> reclaimAbandonedCreates(context::Context& context) {
     } else {
       // A folder that was there before the create keeps all but the data file (and the mark);
       // a partial home copy in it goes at the next create of the name.
-      const fs::path dataFile = folder / dataFileName;
+      const fs::path dataFile = sandboxDataPath(context, abandoned.name);
       if (::unlink(dataFile.c_str()) != 0 && errno != ENOENT)
         failure = platform::osError("remove", dataFile, errno);
       ::unlink(mark.c_str());

@@ -242,21 +242,11 @@ void copyArchive(const fs::path& file, const fs::path& to) {
   if (error) terminal::Fatal(platform::osError("copy", file, error.value()), installFailure);
 }
 
-// unzipDistro for an archive that is already whole (extractWhole).
-fs::path unzipWhole(context::Context& context, const fs::path& archive) {
-  terminal::progressLine(context.terminal, context.environment, "Unzipping distro...");
-  context.terminal.flush();  // shown while the extraction runs
-  const fs::path distros = getDistrosDir(context);
-  fs::path folder = installExtracted(distros, extractWhole(distros, archive));
-  terminal::progressLine(context.terminal, context.environment, "Done\n");
-  return folder;
-}
-
 EnsuredDistro installFromFile(context::Context& context, const std::optional<DistroCache>& cache,
                               const std::string& longName, const fs::path& file) {
   terminal::progressLine(context.terminal, context.environment,
                          fmt::format("Installing distro from {}\n", file.string()));
-  if (!cache) return {unzipWhole(context, file), false};
+  if (!cache) return {unzipDistro(context, file), false};
   // The copy in the cache is what is unpacked and recorded: the file may change meanwhile.
   const fs::path part = cache->partialPath(longName);
   cache->forgetPartial(longName);
@@ -274,7 +264,7 @@ EnsuredDistro installFromFile(context::Context& context, const std::optional<Dis
                            [archive] { return fileDigest(archive, files::DigestAlgorithm::Sha256); });
   fs::path folder;
   try {
-    folder = unzipWhole(context, archive);
+    folder = unzipDistro(context, archive);
   } catch (const platform::ProcessExit&) {
     // An archive that cannot be installed is no archive to keep.
     sha256.wait();
@@ -355,7 +345,8 @@ fs::path unzipDistro(context::Context& context, const fs::path& archive, archive
   terminal::progressLine(context.terminal, context.environment, "Unzipping distro...");
   context.terminal.flush();  // shown while the extraction runs
   const fs::path distros = getDistrosDir(context);
-  fs::path folder = installExtracted(distros, extractDistro(distros, archive, staged));
+  fs::path folder = installExtracted(
+      distros, staged ? extractDistro(distros, archive, staged) : extractWhole(distros, archive));
   terminal::progressLine(context.terminal, context.environment, "Done\n");
   return folder;
 }

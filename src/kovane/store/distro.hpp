@@ -41,8 +41,9 @@ EnsuredDistro EnsureDistroExists(context::Context& context, const std::string& d
 // the next listing) and moves its top folder named <long name> into place,
 // wherever it stands among the entries; returns that path. Other top-level
 // entries are not installed. Without such a folder, as on any failure of the
-// extraction, the process ends and nothing is installed. The caller holds the
-// DistrosLock.
+// extraction, the process ends and nothing is installed. Without `staged` (the
+// entries staged while it downloaded), the whole archive is staged first, for
+// the same checks in less time. The caller holds the DistrosLock.
 std::filesystem::path unzipDistro(context::Context& context, const std::filesystem::path& archive,
                                   archive::StagedUnpacking* staged = nullptr);
 

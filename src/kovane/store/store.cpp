@@ -69,15 +69,14 @@ fs::path sandboxFolder(context::Context& context, const std::string& name) {
   return getSandboxesDir(context) / name;
 }
 
-// The data file of a sandbox, or the end of the process for a name that is no sandbox name.
+}  // namespace
+
 fs::path sandboxDataPath(context::Context& context, const std::string& name) {
   if (!isSandboxName(name)) {
     terminal::Fatal(fmt::format("'{}' is not a sandbox name", name), "Could not open file: ");
   }
   return sandboxFolder(context, name) / dataFileName;
 }
-
-}  // namespace
 
 fs::path getDistrosDir(context::Context& context) {
   return fs::path(files::GetHomeDir(context.paths)) / ".kovane" / "distributions";

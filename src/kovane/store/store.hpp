@@ -67,6 +67,8 @@ std::vector<Sandbox> listSandboxes(context::Context& context);
 // distributions folder is deleted.
 std::vector<std::string> listDistros(context::Context& context);
 
+// The data file of a sandbox; a name that is no sandbox name ends the process.
+std::filesystem::path sandboxDataPath(context::Context& context, const std::string& name);
 // Reading creates a missing data file empty; a sandbox whose folder is gone, or
 // a name that is no sandbox name, ends the process with the open failure.
 Sandbox ReadSandboxData(context::Context& context, const std::string& name);
